@@ -127,13 +127,53 @@ std::pair<int, Qt::KeyboardModifiers> ModuleDriver::keyOf(const QString& combina
             Qt::KeyboardModifiers(sequence[0] & int(Qt::KeyboardModifierMask))};
 }
 
+QStringList ModuleDriver::clickPath(const QString& step)
+{
+    const QString text = step.trimmed();
+    if (!text.startsWith(QLatin1String("Click ")))
+        return {};
+    const QStringList path = text.mid(6).trimmed().split(QLatin1Char('/'));
+    for (const QString& name : path)
+        if (name.isEmpty())
+            return {};
+    return path;
+}
+
+bool ModuleDriver::tap(const QStringList& path)
+{
+    QQuickItem* item = m_window->contentItem();
+    for (const QString& name : path)
+        item = findItem(item, name);
+    if (!item || !item->isVisible())
+        return false;
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (p->inherits("QQuickFlickable")) {
+            auto* content = p->property("contentItem").value<QQuickItem*>();
+            const QPointF at = item->mapToItem(content, QPointF(0, 0));
+            p->setProperty("contentY", std::max(0.0, at.y() - p->height() / 3));
+            break;
+        }
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QMouseEvent press(QEvent::MouseButtonPress, centre, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, centre, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &release);
+    return true;
+}
+
 void ModuleDriver::pressNextKey()
 {
     if (m_keys.isEmpty() || !m_window)
         return;
     const QString text = m_keys.takeFirst().trimmed();
     const auto [key, modifiers] = keyOf(text);
-    if (key == 0) {
+    if (const QStringList path = clickPath(text); !path.isEmpty()) {
+        if (tap(path))
+            std::fprintf(stderr, "ecs-host: tapped %s\n", qPrintable(path.join(QLatin1Char('/'))));
+        else
+            std::fprintf(stderr, "ecs-host: nothing to tap at %s\n", qPrintable(path.join(QLatin1Char('/'))));
+    } else if (key == 0) {
         std::fprintf(stderr, "ecs-host: no key %s to press\n", qPrintable(text));
     } else {
         sendKey(key, modifiers);

@@ -67,6 +67,8 @@ public:
     bool pressKeys(const QStringList& combinations);
     // The key and modifiers of one combination; key 0 for a text that names none.
     static std::pair<int, Qt::KeyboardModifiers> keyOf(const QString& combination);
+    // The item names of a "Click NAME/NAME" step; empty for a text that is none.
+    static QStringList clickPath(const QString& step);
 
 private slots:
     void openPendingPage();
@@ -104,6 +106,9 @@ private:
     void typeText(const QString& text);
     // One press and release to the main window.
     void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = {});
+    // Taps the middle of the item, scrolled into view first as the officer scrolls; false when
+    // there is none to tap.
+    bool tap(const QStringList& path);
     // The loaded document of that bottom-panel page; null when it is not loaded.
     QObject* panelPage(QObject* panel, const QString& name) const;
     // The help page's button of the n-th manual (from 1), as an officer presses it.

@@ -96,7 +96,9 @@ void describeOptions(QCommandLineParser& parser, const PageChoices& pages)
         {"no-navtex", "Receive no NAVTEX messages."},
         {"press-keys",
          "After start, press these key combinations on the main window one second apart, as the "
-         "officer would (comma-separated, e.g. F2,Ctrl+J,Alt+F3; \"Win L\" is the left Windows key).",
+         "officer would (comma-separated, e.g. F2,Ctrl+J,Alt+F3; \"Win L\" is the left Windows key; "
+         "\"Click NAME/NAME\" taps the middle of the item of the last name within the one of the first, "
+         "scrolled into view, e.g. \"Click draught/plusFace\" on the page --open-page opened).",
          "KEYS"},
         {"rendezvous",
          "Every 10 s publish the rendezvous with the AIS target of that MMSI (event 39), as the host "
@@ -330,7 +332,7 @@ HostOptions readOptions(int argc, char** argv, const QString& defaultModule, con
     if (parser.isSet("press-keys")) {
         options.pressKeys = parser.value("press-keys").split(',', Qt::SkipEmptyParts);
         for (const QString& keys : options.pressKeys) {
-            if (ModuleDriver::keyOf(keys).first == 0)
+            if (ModuleDriver::keyOf(keys).first == 0 && ModuleDriver::clickPath(keys).isEmpty())
                 refuse(QStringLiteral("--press-keys: no key %1 to press").arg(keys.trimmed()));
         }
     }

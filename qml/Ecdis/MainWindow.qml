@@ -57,21 +57,26 @@ TolvekWindow {
         var value = common.getCommonData(key)
         return value === undefined || value === null || value === "" ? fallback : value
     }
-    // A number read from a settings file, kept within what its use allows; the fallback when the
-    // file holds no finite number there.
-    function bounded(value, fallback, low, high) {
-        if (typeof value !== "number" || !isFinite(value))
+    // A number read from a settings file, held to its row (the one the loader holds the file to);
+    // the fallback when the file holds no finite number there.
+    function ruled(value, fallback, source, key) {
+        if (typeof value !== "number" || !isFinite(value) || !source)
             return fallback
-        return Math.min(Math.max(value, low), high)
+        var row = source.limits(key)
+        if (row.kind === "choice")
+            return row.choices.indexOf(value) >= 0 ? value : fallback
+        if (row.kind === "number")
+            return row.choices.indexOf(value) >= 0 ? value : Math.min(Math.max(value, row.from), row.to)
+        return fallback
     }
     function storeCommon(key, value) {
         if (common)
             common.setCommonData(key, value)
     }
     function readEcsSettings() {
-        palette = Math.round(bounded(ecsValue(EcsSettings.SYSTEM_DISPLAY_PALETTE, 0), 0, 0, 2))
-        indicationLocation = Math.round(bounded(ecsValue(EcsSettings.INDICATION_LOCATION, 0), 0, 0, 1))
-        overviewWidth = bounded(ecsValue(EcsSettings.OVERVIEW_WIDGET_WIDTH, 150), 150, 150, 100000)
+        palette = Math.round(ruled(ecsValue(EcsSettings.SYSTEM_DISPLAY_PALETTE, 0), 0, ecs, EcsSettings.SYSTEM_DISPLAY_PALETTE))
+        indicationLocation = Math.round(ruled(ecsValue(EcsSettings.INDICATION_LOCATION, 0), 0, ecs, EcsSettings.INDICATION_LOCATION))
+        overviewWidth = ruled(ecsValue(EcsSettings.OVERVIEW_WIDGET_WIDTH, 150), 150, ecs, EcsSettings.OVERVIEW_WIDGET_WIDTH)
         touchScreen = ecsValue(EcsSettings.SYSTEM_IS_TOUCH_SCREEN, false) === true
         showLicenseOnStart = ecsValue(EcsSettings.SHOW_LICENSE_ON_START, false) === true
     }
@@ -183,8 +188,9 @@ TolvekWindow {
 
     Component.onCompleted: {
         readEcsSettings()
-        rightPanel.pageIndex = Math.round(bounded(commonValue(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, 0), 0, 0, 1000))
-        basement.storedHeight = bounded(commonValue(CommonData.BASEMENT_WIDGET_HEIGHT, 0), 0, 0, 100000)
+        rightPanel.pageIndex = Math.round(ruled(commonValue(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, 0), 0, common,
+                                                 CommonData.OPENED_OVERVIEW_WIDGET_INDEX))
+        basement.storedHeight = ruled(commonValue(CommonData.BASEMENT_WIDGET_HEIGHT, 0), 0, common, CommonData.BASEMENT_WIDGET_HEIGHT)
     }
 
     // The one style of the controls, and their fonts.

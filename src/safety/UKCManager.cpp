@@ -153,10 +153,12 @@ QString UKCManager::refusalOf(double level) const
 {
     if (!std::isfinite(level))
         return tr("The water level is no number.");
-    if (std::abs(level) > kMaxWaterLevel)
+    // The level's row: no tide sets the water further off chart datum.
+    const settings::SettingRule* row = settings::ecsRules().rule(EcsSettings::EXCEEDING_WATER_LEVEL);
+    if (level < row->from || level > row->to)
         return tr("A water level of %1 m is more than %2 m from chart datum: no tide reaches that.")
             .arg(level, 0, 'f', 1)
-            .arg(kMaxWaterLevel, 0, 'f', 0);
+            .arg(std::max(-row->from, row->to), 0, 'f', 0);
     const vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     const double ownDepth = ownShip ? ownShip->safetyDepth() : qQNaN();
     // At 0 m no depth is shallower than the safety depth: every depth hazard would be off.
@@ -274,8 +276,9 @@ void UKCManager::restartWLcontrol(int minutes)
         alerts->rectify(m_alarmKey);
         alerts->rectify(m_warningKey);
     }
-    // A period of no length would warn in a loop; one too long would overflow the interval.
-    const int bounded = std::clamp(minutes, 1, kLongestDurationMin);
+    // The period's row: one of no length would warn in a loop.
+    const settings::SettingRule* row = settings::ecsRules().rule(EcsSettings::WATER_LEVEL_DURATION);
+    const int bounded = std::clamp(minutes, int(row->from), int(row->to));
     if (bounded != minutes)
         LOG_E << "water level duration " << minutes << " min out of range, " << bounded << " min used";
     m_controlStart = m_clocks.wallSeconds();

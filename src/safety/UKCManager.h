@@ -35,13 +35,8 @@ public:
     static constexpr int kWaterLevelWarningId = 3025;
     static constexpr int kWaterLevelAlarmId = 3024;
     static constexpr int kWarnedIntervalMs = 300000;
-    // Longest water-level period: a week.
-    static constexpr int kLongestDurationMin = 10080;
     static const char* const kNoUkcSafety;  // "NoUKCSafety"
     static const char* const kWaterLevelRefused;  // "WaterLevelRefused"
-    // The largest water level taken, above or below chart datum: the greatest tidal range known
-    // is about 16 m, so a level beyond 20 m is a slip of the keyboard, not water.
-    static constexpr double kMaxWaterLevel = 20.0;
 
     explicit UKCManager(QObject* parent = nullptr);
 

@@ -215,9 +215,11 @@ bool DataServer::sheduleVDR() const
     const QVariant intervalSetting = sensor->getSetting(Key::VDR_ACTIVE_INTERVAL);
     int64_t interval = intervalSetting.toLongLong();
     int64_t shift = sensor->getSetting(Key::VDR_START_SHIFT).toLongLong();
-    // The settings page offers 1 to 15 s, but an edited file can hold anything: a value below 1
-    // must never reach the division, nor one so large that the slot's arithmetic overflows.
-    if (interval < 1 || interval > kLongestVdrInterval) {
+    // The loader holds the file to the interval's row, but a value set since may be anything: one
+    // below 1 must never reach the division, nor one so large that the slot's arithmetic
+    // overflows.
+    const settings::SettingRule* row = settings::sensorRules().rule(Key::VDR_ACTIVE_INTERVAL);
+    if (interval < row->from || interval > row->to) {
         if (!m_intervalRefused)
             LOG_W << "VDR_ACTIVE_INTERVAL " << intervalSetting.toString().toStdString() << " refused; VDR images every "
                   << kDefaultVdrInterval << " s";

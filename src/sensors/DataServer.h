@@ -68,8 +68,6 @@ public:
     static constexpr std::chrono::minutes kPendingLimit{10};
     // Slot interval used while the setting holds no usable one.
     static constexpr int kDefaultVdrInterval = 15;
-    // Longer than a day is no VDR feed: such a value from an edited file is refused.
-    static constexpr int64_t kLongestVdrInterval = 24 * 3600;
     // A wall clock that moved this much more or less than the steady clock between two ticks
     // was stepped.
     static constexpr std::chrono::seconds kWallClockStep{2};

@@ -791,6 +791,20 @@ bool SensorsListModel::setEditableSensorParameters(const QVariantMap& params)
         config.device = uint8_t(number("Device", 0, 255, "invalid device value"));
         config.channel = uint8_t(number("Chanel", 0, 255, "invalid channel value"));
     }
+    if (vdr && failure.isEmpty()) {
+        // As they are stored: what their rows refuse, the next start would refuse.
+        for (const auto key : {SensorSettings::VDR_IMAGE_FORMAT, SensorSettings::VDR_SFI,
+                               SensorSettings::VDR_ACTIVE_INTERVAL, SensorSettings::VDR_START_SHIFT}) {
+            const QString name = settings::keyName(key);
+            const QVariant value = key == SensorSettings::VDR_SFI ? QVariant(params.value(name).toString())
+                                                                  : QVariant(params.value(name).toInt());
+            const settings::SettingRule* row = settings::sensorRules().rule(key);
+            if (const QString why = row->refusal(value); !why.isEmpty()) {
+                failure = row->title(name) + QStringLiteral(" ") + row->describe(value) + QStringLiteral(": ") + why;
+                break;
+            }
+        }
+    }
     if (config.type == int(SensorType::SfiTransmitter)) {
         config.sfiInstances.clear();
         for (const QString& text : params.value("SfiCollisionDetectionConfig").toStringList()) {

@@ -123,6 +123,12 @@ public:
 
     // The type and limits of a stored value, as the pages apply them (SettingRules).
     Q_INVOKABLE QVariantMap limits(int key) const { return m_store.limits(key); }
+    // The officer took the value in force as it is (a member of it, when named): a refusal of it
+    // no longer stands.
+    Q_INVOKABLE bool confirm(int key, const QStringList& members = {})
+    {
+        return confirmPath(QStringList{keyName(keysOf<E_ChartSettings>(), key)} + members);
+    }
 
     Q_INVOKABLE QVariant getSetting(E_ChartSettings key);
     Q_INVOKABLE void setSetting(E_ChartSettings key, const QVariant& value, bool save);

@@ -30,7 +30,7 @@ constexpr int kSaveIntervalMs = 1000;
 CommonData::CommonData(const QString& directory, QObject* parent)
     : QObject(parent),
       SettingsFile(directory, "common_data.json", "~/tamrix/config/modules/application-ecs/common_data.json",
-                   ":/common/defaults_settings/common_data.json", kCommonDataTexts),
+                   ":/common/defaults_settings/common_data.json", kCommonDataTexts, &commonDataRules()),
       m_timer(this)
 {
     registerSettingsType<CommonData, CommonData::E_CommonData>("CommonData", "E_CommonData");

@@ -37,11 +37,14 @@ public:
 
     void initialize();
     bool loadCommonData();
+    // The type and limits of a stored value, as the window applies them (SettingRules).
+    Q_INVOKABLE QVariantMap limits(int key) const { return m_store.limits(key); }
     // Saved by its own timer (saveCommonData); the plain saveSettings stays hidden.
     using SettingsFile::fileName;
     using SettingsFile::getRestoredSettings;
     using SettingsFile::readThisSettingFromDefault;
     using SettingsFile::setConfigDirPath;
+    using SettingsFile::store;
     using SettingsFile::writer;
 
 public slots:

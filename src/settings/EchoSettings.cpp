@@ -43,12 +43,6 @@ std::vector<korvel::sensors::SensorConfig> echoSounders(const ISensorsList* mode
                  : std::vector<korvel::sensors::SensorConfig>{};
 }
 
-QVariantMap defaultParameters()
-{
-    return {{"ze", 0}, {"zk", 0},          {"zt", 0},          {"zl", 0},
-            {"zv", 0}, {"ztCheck", false}, {"zvCheck", false}, {kSentIndex, 0}};
-}
-
 void postSelectedSentence(int sentence)
 {
     auto dispatcher = lookup::eventDispatcher(lookup::quiet);
@@ -66,6 +60,12 @@ EchoSettings::EchoSettings(const QString& directory, QObject* parent)
     registerSettingsType<EchoSettings, EchoSettings::E_EchoSettings>("EchoSettings", "E_EchoSettings");
 }
 
+QVariantMap EchoSettings::defaultParameters()
+{
+    return {{"ze", 0}, {"zk", 0},          {"zt", 0},          {"zl", 0},
+            {"zv", 0}, {"ztCheck", false}, {"zvCheck", false}, {kSentIndex, 0}};
+}
+
 QVariant EchoSettings::getSetting(E_EchoSettings key)
 {
     return m_store.value(keyName(key), QThread::currentThread() == thread());
@@ -73,10 +73,12 @@ QVariant EchoSettings::getSetting(E_EchoSettings key)
 
 void EchoSettings::setSetting(E_EchoSettings key, const QVariant& value)
 {
-    if (getSetting(key) == value)
+    const bool changed = getSetting(key) != value;
+    // The same value again changes nothing, but settles a refusal of it.
+    if (!m_store.setIfDifferent(keyName(key), value))
         return;
-    m_store.setValue(keyName(key), value);
-    emit settingChanged(key, value);
+    if (changed)
+        emit settingChanged(key, value);
     saveSettings();
 }
 

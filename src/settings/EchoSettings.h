@@ -31,6 +31,12 @@ public:
 
     // The type and limits of a stored value, as the pages apply them (SettingRules).
     Q_INVOKABLE QVariantMap limits(int key) const { return m_store.limits(key); }
+    // The officer took the value in force as it is (a member of it, when named): a refusal of it
+    // no longer stands.
+    Q_INVOKABLE bool confirm(int key, const QStringList& members = {})
+    {
+        return confirmPath(QStringList{keyName(keysOf<E_EchoSettings>(), key)} + members);
+    }
 
     Q_INVOKABLE QVariant getSetting(E_EchoSettings key);
     Q_INVOKABLE void setSetting(E_EchoSettings key, const QVariant& value);
@@ -41,6 +47,8 @@ public:
     void initialize();
 
     static constexpr int kSelectedSentenceEvent = 58;
+    // An echo sounder's parameters until they are first written.
+    static QVariantMap defaultParameters();
 
 signals:
     void settingChanged(E_EchoSettings key, const QVariant& value);

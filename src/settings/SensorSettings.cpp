@@ -24,7 +24,7 @@ const StoreTexts kSensorTexts{"Sensor Settings not found. Creating from resource
 
 SensorSettings::SensorSettings(const QString& directory, QObject* parent)
     : QObject(parent), SettingsFile(directory, "sensors.json", "~/pondrel/config/modules/application-ecs/sensors.json",
-                                    ":/common/defaults_settings/sensors.json", kSensorTexts)
+                                    ":/common/defaults_settings/sensors.json", kSensorTexts, &sensorRules())
 {
     registerSettingsType<SensorSettings, SensorSettings::E_SensorSettings>("SensorSettings", "E_SensorSettings");
 }

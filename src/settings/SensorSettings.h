@@ -25,6 +25,10 @@ public:
 
     explicit SensorSettings(const QString& directory = QString(), QObject* parent = nullptr);
 
+    // The type and limits of a stored value, as the pages apply them (SettingRules).
+    Q_INVOKABLE QVariantMap limits(int key) const { return m_store.limits(key); }
+    Q_INVOKABLE bool confirm(int key) { return confirmPath({keyName(keysOf<E_SensorSettings>(), key)}); }
+
     Q_INVOKABLE QVariant getSetting(E_SensorSettings key);
     Q_INVOKABLE void setSetting(E_SensorSettings key, const QVariant& value, bool save);
     Q_INVOKABLE void setSetting(E_SensorSettings key, const QVariant& value);

@@ -1,10 +1,12 @@
 #pragma once
-// What each stored setting may hold: its type and the limits its page applies. The loader
-// refuses a stored value outside them, and the pages take their limits from here, so that what
-// a page accepts and what a file may bring in are one rule.
+// What each stored setting may hold: its type and the limits its page applies, down to the
+// members of a stored map or list. The loader refuses a stored value outside them, and the pages
+// take their limits from here, so that what a page accepts and what a file may bring in are one
+// rule.
 #include <map>
 #include <vector>
 
+#include <QList>
 #include <QMetaEnum>
 #include <QString>
 #include <QStringList>
@@ -24,14 +26,51 @@ struct SettingRule
     // Decimals the page shows and takes. A stored value may carry more: one entered in feet is
     // stored in metres.
     int decimals = 0;
-    std::vector<double> choices;  // Choice: the only values
+    // Choice: the only values. Number and Text: numbers taken besides, each standing for "none"
+    // (0 for a width the layout chooses, -1 for no echo sounder yet).
+    std::vector<double> choices;
+    QStringList words;  // Text: the only texts, when there are any
     QString pattern;  // Text: what the whole value must match; empty for any text
+    // null stands for "nothing written yet" and is taken as it is.
+    bool nullable = false;
+    // Map: the rows of its members by name; a member without one of its own takes `each`, when
+    // its name matches `namePattern`; any other member is no value of ours and is dropped.
+    // List: `each` is the row of every item.
+    QStringList memberNames;
+    std::vector<SettingRule> members;
+    std::vector<SettingRule> each;  // none or one
+    QString namePattern;
+    // A map the built-in defaults lay down as an empty list.
+    bool emptyListIsMap = false;
+    // A member's value in force when its own is refused; invalid: the member is left out.
+    QVariant fallback;
     const char* label = nullptr;  // what the officer knows the setting by (translated on use)
     const char* unit = nullptr;  // of the stored value
 
-    // Why a stored value is refused, in the officer's words; empty when it is sound.
+    // Why a stored value is refused, in the officer's words; empty when it is sound. Members
+    // are not looked at: see `mended`.
     QString refusal(const QVariant& value) const;
-    // For the pages: kind, from, to, decimals, choices, pattern (what applies to the kind).
+    // What a member of a map or an item of a list answers to; null when none.
+    const SettingRule* member(const QString& name) const;
+
+    // A refused member: where it is (the key first), how it read and what is in force instead.
+    struct Finding
+    {
+        QStringList path;
+        QString title;
+        QString stored;
+        QString reason;
+        QVariant used;  // invalid: left out
+    };
+    // `value` (which its own kind takes) with each member its row refuses put right: its fallback
+    // in force, else left out; a member no row names is left out without a word, as a key that
+    // is none is. Each refusal is appended to `found`.
+    QVariant mended(const QVariant& value, const QStringList& path, const QString& title, QList<Finding>& found) const;
+    // Whether the value or any of its members would be refused.
+    bool sound(const QVariant& value) const;
+
+    // For the pages: kind, from, to, decimals, choices, words, pattern and, for maps and lists,
+    // "members" and "each" (what applies to the kind).
     QVariantMap toQml() const;
     // The setting's name for the officer: its label, else the key.
     QString title(const QString& key) const;
@@ -39,21 +78,33 @@ struct SettingRule
     QString describe(const QVariant& value) const;
 };
 
-// The rules of one settings file. Keys without a row of their own take their built-in
-// default's type, without limits.
+// The rules of one settings file: a row per key, and the members of the built-in defaults that
+// are no key (read by nothing, dropped at the first save).
 class SettingRules
 {
 public:
-    SettingRules(const QMetaEnum& keys, int length, const QString& defaultsResource, std::map<int, SettingRule> rules);
+    SettingRules(const QMetaEnum& keys, int length, const QString& defaultsResource, std::map<int, SettingRule> rules,
+                 QStringList notRead = {});
 
     // Null for a key outside the enumeration.
     const SettingRule* rule(int key) const;
     const SettingRule* rule(const QString& name) const;
+    // The key has a row of its own, not one made from its default's type.
+    bool hasOwnRow(int key) const;
+    const QStringList& notRead() const { return m_notRead; }
+    const QStringList& names() const { return m_names; }
 
 private:
     std::vector<SettingRule> m_rules;
+    std::vector<bool> m_own;
     QStringList m_names;
+    QStringList m_notRead;
 };
+
+// The member of every settings file that remembers the refused values still in force, until the
+// officer sets them (SettingsStore), and its row.
+inline constexpr const char* kRefusedMember = "REFUSED_UNTIL_SET";
+const SettingRule& refusedRecordRule();
 
 // The tables, by file.
 const SettingRules& vesselRules();
@@ -62,5 +113,7 @@ const SettingRules& ecsRules();
 const SettingRules& chartRules();
 const SettingRules& targetsRules();
 const SettingRules& echoRules();
+const SettingRules& sensorRules();
+const SettingRules& commonDataRules();
 
 }  // namespace korvel::ecs::settings

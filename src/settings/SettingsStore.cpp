@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +45,65 @@ QString namedSome(const QStringList& names)
         .arg(names.size() - kNamedInMessage);
 }
 
+bool isEmptyValue(const QVariant& value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+// Null and absent alike: a record's "nothing in force" and a file without the value.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (isEmptyValue(a) || isEmptyValue(b))
+        return isEmptyValue(a) && isEmptyValue(b);
+    return a == b;
+}
+
+// The member of `root` that `path` names: maps by name, lists by index; invalid when absent.
+QVariant valueAt(const QVariant& root, const QStringList& path)
+{
+    QVariant at = root;
+    for (const QString& name : path) {
+        if (at.userType() == QMetaType::QVariantMap) {
+            const QVariantMap map = at.toMap();
+            const auto it = map.constFind(name);
+            if (it == map.constEnd())
+                return {};
+            at = it.value();
+        } else if (at.userType() == QMetaType::QVariantList) {
+            bool ok = false;
+            const int index = name.toInt(&ok);
+            const QVariantList list = at.toList();
+            if (!ok || index < 0 || index >= list.size())
+                return {};
+            at = list[index];
+        } else {
+            return {};
+        }
+    }
+    return at;
+}
+
 }  // namespace
+
+// The row of the value at `path` (the key first) and the officer's name for it; null when no
+// row names it.
+const SettingRule* rowAt(const SettingRules& rules, const QStringList& path, QString* title)
+{
+    const SettingRule* row = path.isEmpty() ? nullptr : rules.rule(path.first());
+    if (!row)
+        return nullptr;
+    QString heading = row->title(path.first());
+    for (const QString& name : path.mid(1)) {
+        const SettingRule* parent = row;
+        row = parent->member(name);
+        if (!row)
+            return nullptr;
+        heading += QStringLiteral(", ") + (parent->memberNames.contains(name) ? row->title(name) : name);
+    }
+    if (title)
+        *title = heading;
+    return row;
+}
 
 SettingsStore::SettingsStore(const QString& directory, const QString& fileName, const QString& fallbackPath,
                              const QString& defaultResource, const StoreTexts& texts, const SettingRules* rules)
@@ -170,13 +230,28 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
     // Read at the first missing key, once; tried again at the next while unreadable.
     std::optional<QVariantMap> defaults;
     QList<Refusal> refused;
+    // The value a key takes from the file, refused members put right; reported as the file's.
+    const auto take = [&](int k, const QString& name, const QVariant& value) {
+        {
+            QMutexLocker lock(&m_mutex);
+            // What a file says counts as changed even when memory already agrees.
+            noteChangeLocked(name);
+            const auto held = m_values.constFind(name);
+            if (mode == LoadMode::Announce && held != m_values.constEnd() && held.value() == value)
+                return;
+            m_values.insert(name, value);
+        }
+        if (mode == LoadMode::Announce && report)
+            report(k, value);
+    };
     for (int k = 0; k < length; ++k) {
         const QString name = keyName(keys, k);
         const SettingRule* rule = m_rules ? m_rules->rule(k) : nullptr;
         const bool checked = rule && rule->kind != SettingRule::Kind::Any;
         const auto it = file.constFind(name);
-        // A stored null is a value like any other where the key's type is known.
-        const bool missing = it == file.constEnd() || (it.value().isNull() && !checked);
+        // A stored null is a value like any other where the key's type is known, unless the
+        // row takes it for "nothing written yet".
+        const bool missing = it == file.constEnd() || (it.value().isNull() && (!checked || rule->nullable));
         if (missing && skip && skip(k))
             continue;
         if (missing) {
@@ -209,18 +284,25 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
                 {
                     QMutexLocker lock(&m_mutex);
                     const auto held = m_values.constFind(name);
-                    if (held != m_values.constEnd() && rule->refusal(held.value()).isEmpty())
+                    if (held != m_values.constEnd() && rule->sound(held.value()))
                         used = held.value();
                 }
                 if (!used.isValid()) {
                     if (!defaults)
                         defaults = readDefaults();
                     const QVariant fallback = defaults ? defaults->value(name) : QVariant();
-                    if (defaults && defaults->contains(name) && rule->refusal(fallback).isEmpty())
+                    if (defaults && defaults->contains(name) && rule->sound(fallback))
                         used = fallback;
                 }
-                refused.append({name, rule->title(name), rule->describe(it.value()), why,
-                                used.isValid() ? rule->describe(used) : QString()});
+                Refusal r;
+                r.key = name;
+                r.path = QStringList{name};
+                r.title = rule->title(name);
+                r.stored = rule->describe(it.value());
+                r.reason = why;
+                r.used = used.isValid() ? rule->describe(used) : QString();
+                r.inForce = used;
+                refused.append(r);
                 if (!used.isValid())
                     continue;
                 bool changed = false;
@@ -236,24 +318,94 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
                     report(k, used);
                 continue;
             }
-        }
-        {
-            QMutexLocker lock(&m_mutex);
-            // What a file says counts as changed even when memory already agrees.
-            noteChangeLocked(name);
-            const auto held = m_values.constFind(name);
-            if (mode == LoadMode::Announce && held != m_values.constEnd() && held.value() == it.value())
+            // Its members: each refused one is put right and told, as a key is.
+            QList<SettingRule::Finding> found;
+            const QVariant mended = rule->mended(it.value(), {name}, rule->title(name), found);
+            if (mended != it.value()) {
+                for (const SettingRule::Finding& f : found) {
+                    Refusal r;
+                    r.key = name;
+                    r.path = f.path;
+                    r.title = f.title;
+                    r.stored = f.stored;
+                    r.reason = f.reason;
+                    const SettingRule* row = rowAt(*m_rules, f.path, nullptr);
+                    r.used = f.used.isValid() && row ? row->describe(f.used) : QString();
+                    r.inForce = f.used;
+                    refused.append(r);
+                }
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_unsaved.insert(name);
+                    // A member that is no value of ours, left out: the file wants writing too.
+                    m_droppedAtLoad = true;
+                }
+                take(k, name, mended);
                 continue;
-            m_values.insert(name, it.value());
+            }
         }
-        if (mode == LoadMode::Announce && report)
-            report(k, it.value());
+        take(k, name, it.value());
     }
-    if (m_rules)
-        settleRefusals(refused);
+    if (!m_rules)
+        return;
+    QList<Refusal> earlier;
+    const bool recordChanged = !earlierRefusals(file, earlier);
+    settleRefusals(refused, earlier, recordChanged);
 }
 
-void SettingsStore::settleRefusals(const QList<Refusal>& refused)
+bool SettingsStore::earlierRefusals(const QVariantMap& file, QList<Refusal>& out) const
+{
+    const auto it = file.constFind(QString::fromLatin1(kRefusedMember));
+    if (it == file.constEnd())
+        return true;
+    const SettingRule& record = refusedRecordRule();
+    QList<SettingRule::Finding> bad;
+    const QVariant sound = record.refusal(it.value()).isEmpty() ? record.mended(it.value(), {}, {}, bad) : QVariant();
+    bool whole = sound.isValid() && sound == it.value();
+    for (const QVariant& item : sound.toList()) {
+        const QVariantMap entry = item.toMap();
+        const QStringList path = entry.value(QStringLiteral("path")).toStringList();
+        QString title;
+        const SettingRule* row = path.isEmpty() ? nullptr : rowAt(*m_rules, path, &title);
+        const QVariant inForce = entry.value(QStringLiteral("used"));
+        // Set since, by hand or by a writer that knows nothing of the record: no longer in
+        // question. So is an entry that names no setting, or one that is no longer refused.
+        if (!row || !sameValue(valueAt(file.value(path.first()), path.mid(1)), inForce)) {
+            whole = false;
+            continue;
+        }
+        Refusal r;
+        r.key = path.first();
+        r.path = path;
+        r.title = title;
+        r.stored = entry.value(QStringLiteral("stored")).toString();
+        r.reason = entry.value(QStringLiteral("reason")).toString();
+        r.inForce = isEmptyValue(inForce) ? QVariant() : inForce;
+        r.used = r.inForce.isValid() ? row->describe(r.inForce) : QString();
+        r.copy = entry.value(QStringLiteral("copy")).toString();
+        r.earlier = true;
+        out.append(r);
+    }
+    return whole;
+}
+
+QVariantList SettingsStore::refusalRecord() const
+{
+    QVariantList record;
+    QMutexLocker lock(&m_mutex);
+    for (const Refusal& r : m_refused) {
+        QVariantMap entry{{QStringLiteral("path"), r.path},
+                          {QStringLiteral("stored"), r.stored},
+                          {QStringLiteral("reason"), r.reason},
+                          {QStringLiteral("used"), r.inForce.isValid() ? r.inForce : QVariant::fromValue(nullptr)}};
+        if (!r.copy.isEmpty())
+            entry.insert(QStringLiteral("copy"), r.copy);
+        record << entry;
+    }
+    return record;
+}
+
+void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlier, bool recordChanged)
 {
     QString copy;
     if (!refused.isEmpty()) {
@@ -261,19 +413,36 @@ void SettingsStore::settleRefusals(const QList<Refusal>& refused)
         const QString path = filePath();
         QString error;
         copy = copyAside(m_writer, path, QStringLiteral("refused"), &error);
-        for (const Refusal& r : refused)
-            STORE_LOG(3) << m_fileName << ": " << r.key << " " << r.stored << " refused (" << r.reason << "), "
+        for (Refusal& r : refused) {
+            STORE_LOG(3) << m_fileName << ": " << r.path.join(QLatin1Char('/')) << " " << r.stored << " refused ("
+                         << r.reason << "), "
                          << (r.used.isEmpty() ? QStringLiteral("nothing sound to use") : r.used + " used");
+            r.copy = QFileInfo(copy).fileName();
+        }
         if (!copy.isEmpty())
             STORE_LOG(3) << m_fileName << " with the refused values kept as " << copy;
         else
             STORE_LOG(4) << m_fileName << " with the refused values could not be kept aside: " << error;
     }
+    // A value refused again now is told as it reads now.
+    QList<Refusal> standing;
+    for (const Refusal& r : earlier) {
+        const bool again =
+            std::any_of(refused.begin(), refused.end(), [&r](const Refusal& n) { return n.path == r.path; });
+        if (again)
+            recordChanged = true;
+        else
+            standing.append(r);
+    }
+    if (!standing.isEmpty())
+        STORE_LOG(2) << m_fileName << ": " << standing.size()
+                     << " refused value(s) of an earlier start still in force until set on their page";
     {
         QMutexLocker lock(&m_mutex);
-        m_refused = refused;
+        m_refused = standing + refused;
         m_refusedCopy = copy;
-        m_refusedAtLoad = !refused.isEmpty();
+        m_refusedAtLoad = !refused.isEmpty() || recordChanged || m_droppedAtLoad;
+        m_droppedAtLoad = false;
     }
     showRefusals();
 }
@@ -281,11 +450,9 @@ void SettingsStore::settleRefusals(const QList<Refusal>& refused)
 void SettingsStore::showRefusals() const
 {
     QList<Refusal> refused;
-    QString copy;
     {
         QMutexLocker lock(&m_mutex);
         refused = m_refused;
-        copy = m_refusedCopy;
     }
     IMessageSink* messages = lookup::messages();
     if (!messages)
@@ -295,7 +462,11 @@ void SettingsStore::showRefusals() const
         return;
     }
     QStringList lines;
-    for (const Refusal& r : refused.mid(0, kNamedInMessage)) {
+    bool copied = false;
+    for (const Refusal& r : refused) {
+        copied = copied || !r.copy.isEmpty();
+        if (lines.size() == kNamedInMessage)
+            continue;
         lines << (r.used.isEmpty()
                       ? storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 %2 refused: %3"))
                             .arg(r.title, r.stored, r.reason)
@@ -306,11 +477,13 @@ void SettingsStore::showRefusals() const
     if (refused.size() > kNamedInMessage)
         lines << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more refused"))
                      .arg(refused.size() - kNamedInMessage);
+    // Told at every start until the officer sets each on its page.
     QString text =
-        storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "Stored settings refused (%1): %2."))
+        storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                    "Stored settings refused (%1): %2. Each holds until it is set on its page."))
             .arg(m_fileName, lines.join(QStringLiteral("; ")));
     // The copy's name is one word too wide for the message list: the log names it.
-    if (!copy.isEmpty())
+    if (copied)
         text +=
             QLatin1Char(' ') + storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
                                                            "The file as it was is kept beside it; the log names it."));
@@ -364,6 +537,12 @@ bool SettingsStore::save()
         }
         writing = m_unsaved;
     }
+    // What is still in force in place of a refused value, for the next start to tell.
+    const QString member = QString::fromLatin1(kRefusedMember);
+    if (const QVariantList record = refusalRecord(); !record.isEmpty())
+        content.insert(member, record);
+    else
+        content.remove(member);
     const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Indented);
     const AtomicWriter::Result written = m_writer.write(path, text);
     if (!written) {
@@ -466,16 +645,21 @@ QVariant SettingsStore::value(const QString& key, bool insert)
 
 bool SettingsStore::setIfDifferent(const QString& key, const QVariant& value)
 {
+    QVariant before;
     {
         QMutexLocker lock(&m_mutex);
         const auto it = m_values.constFind(key);
-        if (it != m_values.constEnd() && it.value() == value)
-            return false;
+        if (it != m_values.constEnd() && it.value() == value) {
+            lock.unlock();
+            // The same value again still settles a refusal of the key itself.
+            return settle({key}, [](const Refusal& r) { return r.path.size() > 1; });
+        }
+        before = it != m_values.constEnd() ? it.value() : QVariant();
         m_values.insert(key, value);
         noteChangeLocked(key);
         m_unsaved.insert(key);
     }
-    settled(key);
+    settled(key, before, value);
     return true;
 }
 
@@ -487,31 +671,52 @@ QVariant SettingsStore::value(const QString& key) const
 
 void SettingsStore::setValue(const QString& key, const QVariant& value)
 {
+    QVariant before;
     {
         QMutexLocker lock(&m_mutex);
+        before = m_values.value(key);
         m_values.insert(key, value);
         noteChangeLocked(key);
         m_unsaved.insert(key);
     }
-    settled(key);
+    settled(key, before, value);
 }
 
-void SettingsStore::settled(const QString& key)
+bool SettingsStore::settled(const QString& key, const QVariant& before, const QVariant& now)
 {
-    // A refused value is no longer in question once the setting is set.
+    // The key set is no longer in question; of a member below it, only where the value changed
+    // (another echo sounder's offsets were not set with this one's).
+    return settle({key}, [&](const Refusal& r) {
+        const QStringList below = r.path.mid(1);
+        return !below.isEmpty() && sameValue(valueAt(before, below), valueAt(now, below));
+    });
+}
+
+bool SettingsStore::confirm(const QStringList& path)
+{
+    return settle(path);
+}
+
+bool SettingsStore::settle(const QStringList& path, const std::function<bool(const Refusal&)>& stands)
+{
     bool was = false;
     {
         QMutexLocker lock(&m_mutex);
-        for (auto it = m_refused.begin(); it != m_refused.end(); ++it) {
-            if (it->key == key) {
-                m_refused.erase(it);
+        for (auto it = m_refused.begin(); it != m_refused.end();) {
+            const bool below = it->path.mid(0, path.size()) == path;
+            if (below && !(stands && stands(*it))) {
+                it = m_refused.erase(it);
                 was = true;
-                break;
+            } else {
+                ++it;
             }
         }
+        if (was && !path.isEmpty())
+            m_unsaved.insert(path.first());
     }
     if (was)
         showRefusals();
+    return was;
 }
 
 void SettingsStore::noteChangeLocked(const QString& key)

@@ -70,14 +70,19 @@ public:
     void loadKeys(const QMetaEnum& keys, int length, const QVariantMap& file, LoadMode mode, const Report& report,
                   const Skip& skip = {});
 
-    // One value the last load refused.
+    // A refused value whose replacement is still in force: refused at this load or at an
+    // earlier one, and not set since. The file remembers it (kRefusedMember) until it is set.
     struct Refusal
     {
         QString key;
+        QStringList path;  // the key, then the members down to the refused one
         QString title;  // the setting as the officer knows it
         QString stored;  // the file's value
         QString reason;
         QString used;  // the value in force instead; empty when none could be found
+        QVariant inForce;  // that value itself; invalid when none
+        QString copy;  // the file as it was, kept beside it (its name)
+        bool earlier = false;  // refused at an earlier start
     };
     QList<Refusal> refusals() const;
     // What the last load refused was copied there; empty when nothing was (or it could not be).
@@ -93,11 +98,16 @@ public:
     bool saveFailing() const;
 
     // Map access, each under the store's lock. `insert` puts an empty value for a missing key.
+    // Setting a key settles its refusal, and a refusal of a member of it whose value changes.
     QVariant value(const QString& key, bool insert);
     QVariant value(const QString& key) const;
     void setValue(const QString& key, const QVariant& value);
-    // False when the key already holds an equal value.
+    // False when the key already holds an equal value and no refusal of it was settled: the
+    // file then needs no writing.
     bool setIfDifferent(const QString& key, const QVariant& value);
+    // The officer took the value in force on its page as it is: a refusal of the key, or of the
+    // member that `path` names below it, is settled. True when one was (the file wants writing).
+    bool confirm(const QStringList& path);
     QVariantMap values() const;
 
     QStringList restored() const;
@@ -124,12 +134,19 @@ public:
 
 private:
     static QVariantMap parseObject(const QByteArray& data, bool* bad);
-    void settleRefusals(const QList<Refusal>& refused);
+    // The refusals the file remembers from earlier starts that still stand: the value at their
+    // place is still the one put in force. False when the record had to change.
+    bool earlierRefusals(const QVariantMap& file, QList<Refusal>& out) const;
+    QVariantList refusalRecord() const;
+    // Settles the refusals at or below `path` that `stands` (given one) no longer holds; true
+    // when one was settled.
+    bool settle(const QStringList& path, const std::function<bool(const Refusal&)>& stands = {});
+    void settleRefusals(QList<Refusal> refused, QList<Refusal> earlier, bool recordChanged);
     void showRefusals() const;
     void noteSaveFailed(const AtomicWriter::Result& written);
     void noteSaved();
-    // The setting was set: a refusal of it is settled.
-    void settled(const QString& key);
+    // The key was set from `before`: its refusals are settled where they no longer hold.
+    bool settled(const QString& key, const QVariant& before, const QVariant& now);
     QString titlesOf(const QStringList& keys) const;
     // The built-in defaults' top-level object; none (logged) when they cannot be opened.
     std::optional<QVariantMap> readDefaults() const;
@@ -152,11 +169,16 @@ private:
     QList<Refusal> m_refused;  // of the last load, less those set since
     QString m_refusedCopy;
     bool m_refusedAtLoad = false;
+    bool m_droppedAtLoad = false;  // a member no row names was left out
     QSet<QString> m_unsaved;  // changed in memory since the last write that succeeded
     bool m_saveFailing = false;
     int m_failedSaves = 0;
     QTimer m_retry;
 };
+
+// The row of the value at `path` (a key, then the members below it) and the officer's name for
+// it; null when no row names it.
+const SettingRule* rowAt(const SettingRules& rules, const QStringList& path, QString* title);
 
 // The enumerator's name, which is the key in the file.
 inline QString keyName(const QMetaEnum& keys, int key)
@@ -189,6 +211,15 @@ public:
     bool readThisSettingFromDefault(const QString& key, QVariant& value) const
     {
         return m_store.readDefault(key, value);
+    }
+    // The officer took the value in force at `path` (a key, then members) on its page: a refusal
+    // of it is settled and the file written. False when none stood.
+    bool confirmPath(const QStringList& path)
+    {
+        if (!m_store.confirm(path))
+            return false;
+        m_store.save();
+        return true;
     }
     // The standard display holds the file while its values stand in memory.
     SettingsStore& store() { return m_store; }

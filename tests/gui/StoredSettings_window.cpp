@@ -1,10 +1,12 @@
 // What the officer sees of the settings files: a stored value no page would take is named in
-// the window with the value in force, until the setting is set; a change the disk refuses to
-// store is named too, holds meanwhile and is written once the disk allows.
+// the window with the value in force, until the setting is set or confirmed on its page; a change
+// the disk refuses to store is named too, holds meanwhile and is written once the disk allows.
 #include "ConsoleWindowFixture.h"
+#include "PageOpener.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -85,6 +87,37 @@ protected:
         return cut;
     }
     QString safetyDepthShown() const { return item("safetyDepthCell")->property("value").toString(); }
+    // The file remembers a refusal of the key, for the next start to tell.
+    bool recorded(const char* key)
+    {
+        const QJsonArray record = QJsonDocument::fromJson(stored("vessel.json"))
+                                      .object()
+                                      .value(korvel::ecs::settings::kRefusedMember)
+                                      .toArray();
+        for (const QJsonValue& entry : record)
+            if (entry.toObject().value("path").toArray().first().toString() == key)
+                return true;
+        return false;
+    }
+    // The draught's row on its settings page, opened and scrolled into view as the officer does.
+    QQuickItem* draughtRow()
+    {
+        QQuickItem* panel = item("basement");
+        QObject* settings = testsupport::openPanelPage(window, env.app->GetGui(), panel, "Settings");
+        QQuickItem* page = settings ? testsupport::openSettingsPage(window, settings, "VesselDimensions") : nullptr;
+        QQuickItem* row = page ? testsupport::quickItems(page, "draught").value(0) : nullptr;
+        if (!row)
+            return nullptr;
+        for (QQuickItem* p = row->parentItem(); p; p = p->parentItem()) {
+            if (p->inherits("QQuickFlickable")) {
+                const QPointF at = row->mapToItem(p->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
+                p->setProperty("contentY", std::max(0.0, at.y() - p->height() / 3));
+                break;
+            }
+        }
+        testsupport::waitFrames(window);
+        return row;
+    }
     VesselSettings* vessel() const { return korvel::ecs::lookup::settings()->vesselSettings(); }
     EcsSettings* ecs() const { return korvel::ecs::lookup::settings()->ecsSettings(); }
 };
@@ -94,6 +127,7 @@ struct HostileDraught
     const char* name;
     QJsonValue draught;
     const char* told;
+    int way;  // how the officer settles it
 };
 
 class RefusedDraught : public StoredSettingsWindow, public ::testing::WithParamInterface<HostileDraught>
@@ -110,28 +144,56 @@ protected:
 };
 
 // The default draught (7 m) with the default clearance (23 m): a safety depth of 30 m, shown and
-// used, and the officer told why, until the draught is entered.
+// used, and the officer told why, until the draught is set on its page (a tap on "+") or the one
+// in force confirmed there (typed again): then the message goes, and the file forgets the refusal.
 TEST_P(RefusedDraught, IsToldAndTheDefaultDraughtMakesTheSafetyDepth)
 {
     ASSERT_TRUE(testsupport::waitFor([this] { return safetyDepthShown() == "30.0 m"; }, 5000))
         << safetyDepthShown().toStdString();
     const QString told = QStringLiteral("Stored settings refused (vessel.json): Current draught %1; 7 m in force. "
+                                        "Each holds until it is set on its page. "
                                         "The file as it was is kept beside it; the log names it.")
                              .arg(QString::fromUtf8(GetParam().told));
     EXPECT_TRUE(shown(told)) << standingMessages().join("\n").toStdString();
     EXPECT_TRUE(cutMessages().isEmpty()) << cutMessages().join("\n").toStdString();
     testsupport::screenshotIfAsked(window, (std::string("refused-draught-") + GetParam().name).c_str());
+    EXPECT_TRUE(recorded("VESSEL_DRAUGHT_CURRENT"));
 
-    vessel()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 7.5);
-    EXPECT_TRUE(testsupport::waitFor([this] { return safetyDepthShown() == "30.5 m"; }, 5000))
+    struct Way
+    {
+        const char* name;
+        std::function<void(QQuickItem* row)> act;
+        const char* depth;  // the safety depth after
+    };
+    const Way ways[] = {
+        {"set with a tap on +", [this](QQuickItem* row) { click(testsupport::quickItems(row, "plusFace").value(0)); },
+         "30.1 m"},
+        {"typed again as it is",
+         [this](QQuickItem* row) {
+             QQuickItem* field = row->property("field").value<QQuickItem*>();
+             click(field);
+             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(window, Qt::Key_7, Qt::NoModifier);
+             QTest::keyClick(window, Qt::Key_Return);
+         },
+         "30.0 m"},
+    };
+    const Way& way = ways[GetParam().way];
+    SCOPED_TRACE(way.name);
+    QQuickItem* row = draughtRow();
+    ASSERT_NE(row, nullptr);
+    way.act(row);
+    EXPECT_TRUE(testsupport::waitFor([this] { return !shown("Stored settings refused"); }, 5000))
+        << standingMessages().join("\n").toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return safetyDepthShown() == way.depth; }, 5000))
         << safetyDepthShown().toStdString();
-    EXPECT_FALSE(shown("Stored settings refused")) << standingMessages().join("\n").toStdString();
+    EXPECT_FALSE(recorded("VESSEL_DRAUGHT_CURRENT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Draughts, RefusedDraught,
-    ::testing::Values(HostileDraught{"comma", QStringLiteral("7,5"), "\"7,5\" refused: it is no number"},
-                      HostileDraught{"negative", -30, "-30 m refused: it is outside 0 m to 999.9 m"}),
+    ::testing::Values(HostileDraught{"comma", QStringLiteral("7,5"), "\"7,5\" refused: it is no number", 0},
+                      HostileDraught{"negative", -30, "-30 m refused: it is outside 0 m to 999.9 m", 1}),
     [](const ::testing::TestParamInfo<HostileDraught>& info) { return info.param.name; });
 
 // The palette keys with the disk full or the configuration read-only: the window takes the new

@@ -378,6 +378,8 @@ TEST_F(SafetyPagesTest, ThePageAndTheLoaderKeepTheSameLimits)
                 QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
                 file.close();
                 object.insert(QString::fromLatin1(c.key), value);
+                // Without the record of the last refusal, which would tell it again.
+                object.remove(QString::fromLatin1(korvel::ecs::settings::kRefusedMember));
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
                 file.write(QJsonDocument(object).toJson());
                 file.close();

@@ -348,7 +348,9 @@ TEST_F(UkcTest, WaterLevelDurationIsBounded)
         quint64 bounded;
         bool logged;
     };
-    const Case cases[] = {{0, 1, true}, {-5, 1, true}, {30, 30, false}, {100000, 10080, true}};
+    // The period's row: 1 to 120 min.
+    const Case cases[] = {{0, 1, true},      {-5, 1, true},    {30, 30, false},
+                          {120, 120, false}, {121, 120, true}, {100000, 120, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutes);
         env.logger->clear();

@@ -132,8 +132,8 @@ TEST(DataServerTest, VdrSlotsFollowIntervalAndShift)
     }
 }
 
-// An edited file's shift of any size falls on the interval's grid as its remainder does, and an
-// interval longer than a day is refused like one below 1: the slot's arithmetic never overflows.
+// A shift of any size set since the load falls on the interval's grid as its remainder does, and
+// an interval past its row is refused like one below 1: the slot's arithmetic never overflows.
 TEST(DataServerTest, ExtremeSettingsFallOnTheGridOrAreRefused)
 {
     struct Case
@@ -149,6 +149,7 @@ TEST(DataServerTest, ExtremeSettingsFallOnTheGridOrAreRefused)
         {15, std::numeric_limits<qint64>::min(), 15, 7},
         {15, std::numeric_limits<qint64>::max(), 15, 7},
         {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(), 15, 7},
+        {16, 8, 15, 8},
         {24 * 3600 + 1, 8, 15, 8},
     };
     // The slots due over half a minute, one server at a time (the settings are the process's).
@@ -190,7 +191,7 @@ TEST(DataServerTest, IntervalBelowOneFallsBackToFifteenSeconds)
         env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
         env.setSensorSetting(SensorSettings::VDR_ACTIVE_INTERVAL, interval);
         env.run(60);
-        EXPECT_EQ(env.logger->countContaining("VDR_ACTIVE_INTERVAL"), 1u) << interval;
+        EXPECT_EQ(env.logger->countContaining("refused; VDR images every"), 1u) << interval;
         EXPECT_TRUE(env.logged("VDR_ACTIVE_INTERVAL " + std::to_string(interval) + " refused", 3));
         // 14:03:07 + 60 s: the slots :08, :23, :38, :53 of the default shift.
         ASSERT_EQ(env.grabbed().size(), 4u) << interval;
@@ -202,7 +203,7 @@ TEST(DataServerTest, IntervalBelowOneFallsBackToFifteenSeconds)
         env.run(5);
         env.setSensorSetting(SensorSettings::VDR_ACTIVE_INTERVAL, interval);
         env.run(1);
-        EXPECT_EQ(env.logger->countContaining("VDR_ACTIVE_INTERVAL"), 2u);
+        EXPECT_EQ(env.logger->countContaining("refused; VDR images every"), 2u);
     }
 }
 

@@ -716,6 +716,42 @@ TEST(SensorEditorTest, VdrSettingsAreWrittenOnlyWithTheAcceptedChange)
     EXPECT_EQ(stored.name, "VDR") << "a VDR keeps its name";
 }
 
+// The VDR values as the page sends them, held to the rows the next start holds the file to: one
+// a row refuses changes nothing and says which and why.
+TEST(SensorEditorTest, VdrValuesTheirRowsRefuseAreRefusedWithTheReason)
+{
+    PageEnv env;
+    SensorSettings* vdr = env.app->GetSettings()->sensorSettings();
+    auto& model = env.start({config("v", SensorType::Vdr, 0, "VDR")});
+    model.editDevice(0);
+    const QVariantMap sound = model.getEditableSensorParameters();
+    const struct
+    {
+        const char* key;
+        QVariant value;
+        const char* told;
+    } cases[] = {
+        {"VDR_ACTIVE_INTERVAL", 16, "VDR screenshot interval 16 s: it is outside 1 s to 15 s"},
+        {"VDR_ACTIVE_INTERVAL", 3600, "VDR screenshot interval 3600 s"},
+        {"VDR_ACTIVE_INTERVAL", 0, "VDR screenshot interval 0 s"},
+        {"VDR_START_SHIFT", 15, "VDR start shift 15 s"},
+        {"VDR_SFI", "VR07", "VDR SFI \"VR07\": it is not of the form the page takes"},
+        {"VDR_IMAGE_FORMAT", 4, "VDR image format 4: it is none of 1, 2, 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QVariantMap p = sound;
+        p[c.key] = c.value;
+        p["Device"] = 9;
+        EXPECT_FALSE(model.setEditableSensorParameters(p));
+        EXPECT_TRUE(model.editError().startsWith(c.told)) << model.editError().toStdString();
+        EXPECT_EQ(vdr->getSetting(SensorSettings::VDR_ACTIVE_INTERVAL).toInt(), 15);
+        EXPECT_EQ(vdr->getSetting(SensorSettings::VDR_SFI).toString(), "VR0001");
+        EXPECT_NE(env.stored("v").device, 9) << "nothing reached the host";
+    }
+    ASSERT_TRUE(model.setEditableSensorParameters(sound)) << model.editError().toStdString();
+}
+
 TEST(SensorEditorTest, VdrKeysFallBackToTheBuiltInDefaults)
 {
     PageEnv env(RoadEnv::Bare);  // no settings store

@@ -1,6 +1,7 @@
 // The settings pages offscreen: they load without QML warnings, store what is in range and
 // refuse the rest.
 #include <algorithm>
+#include <cmath>
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -15,6 +16,7 @@
 
 ECS_STARTS_THREADS;
 
+using korvel::ecs::settings::EchoSettings;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::GroundingCheckSettings;
 using korvel::ecs::settings::TargetsSettings;
@@ -169,9 +171,9 @@ TEST_F(Pages, NumbersOutsideTheirRangeAreNeverStored)
         {"Portrayal.qml",
          "waterLevel",
          ecs(EcsSettings::EXCEEDING_WATER_LEVEL),
-         {"1000", "-0.1", "abc", ""},
-         "999.9",
-         999.9},
+         {"1000", "20.1", "-20.1", "abc", ""},
+         "-20",
+         -20},
         {"Portrayal.qml", "waterLevelDuration", ecs(EcsSettings::WATER_LEVEL_DURATION), {"0", "121"}, "120", 120},
         {"Navigation.qml", "resetEdge", ecs(EcsSettings::RESET_DISPLAY_EDGE_PERCENT), {"9", "76"}, "75", 75},
         {"Navigation.qml",
@@ -446,6 +448,139 @@ TEST_F(Pages, SettingsSetsAreManagedFromThePage)
     EXPECT_EQ(lastInfo(), "Restored to Factory Settings");
     EXPECT_DOUBLE_EQ(m_settings->vesselSettings()->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble(), 7.0);
     testsupport::takeQtWarnings();  // the failed operations' own log lines are no QML warnings
+}
+
+// Every value a settings page stores loads back at the next start as it was stored, nothing the
+// page took refused by the loader: the pages driven as the officer drives them, each number row
+// to the least and the most it takes, each choice row through every choice, each switch both
+// ways, in either set of display units (a unit's rounding must not carry a value past its row).
+TEST_F(Pages, EveryValueAPageStoresLoadsBackUnrefused)
+{
+    const char* const pages[] = {"Units.qml",
+                                 "Navigation.qml",
+                                 "Portrayal.qml",
+                                 "Vectors.qml",
+                                 "VesselDimensions.qml",
+                                 "Odometer.qml",
+                                 "Echosounder.qml",
+                                 "Alarms/Depth.qml",
+                                 "Alarms/AlarmFilter.qml",
+                                 "Alarms/GroundCheck.qml",
+                                 "Alarms/RoutesAlarms.qml",
+                                 "TargetsPages/AISFilter.qml",
+                                 "TargetsPages/AISSettings.qml",
+                                 "TargetsPages/CPA_TCPA.qml"};
+    struct Units
+    {
+        const char* name;
+        int distance, smallDistance, depth, vertical, speed, wind;
+    };
+    const Units units[] = {{"metric", 0, 1, 0, 0, 0, 0}, {"nautical and imperial", 1, 0, 1, 1, 1, 2}};
+    // The offsets of the echo sounder the sensor intake follows.
+    m_settings->echoSettings()->setSetting(EchoSettings::CURRENT_ECHOSOUNDER, QStringLiteral("nmea-echo"));
+    const auto stores = [this] {
+        Settings& s = *m_settings;
+        return std::vector<korvel::ecs::settings::SettingsStore*>{&s.ecsSettings()->store(),
+                                                                  &s.chartSettings()->store(),
+                                                                  &s.vesselSettings()->store(),
+                                                                  &s.targetsSettings()->store(),
+                                                                  &s.groundingCheckSettings()->store(),
+                                                                  &s.echoSettings()->store(),
+                                                                  &s.sensorSettings()->store(),
+                                                                  &s.commonData()->store()};
+    };
+    // Each pass sets every row of every page one way; -1 the least, -2 the most, else that choice.
+    int rowsDriven = 0;
+    for (const Units& u : units) {
+        for (int pass = -2; pass < 8; ++pass) {
+            SCOPED_TRACE(std::string(u.name) + " pass " + std::to_string(pass));
+            EcsSettings* ecs = m_settings->ecsSettings();
+            ecs->setSetting(EcsSettings::UNITS_DISTANCE, u.distance);
+            ecs->setSetting(EcsSettings::UNITS_SMALL_DISTANCE, u.smallDistance);
+            ecs->setSetting(EcsSettings::UNITS_DEPTH, u.depth);
+            ecs->setSetting(EcsSettings::UNITS_VERTICAL_MEASUREMENTS, u.vertical);
+            ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, u.speed);
+            ecs->setSetting(EcsSettings::UNITS_WIND_SPEED, u.wind);
+            bool anyChoiceLeft = pass < 0;
+            for (const char* page : pages) {
+                SCOPED_TRACE(page);
+                QObject* root = load(page);
+                ASSERT_TRUE(root);
+                QList<QQuickItem*> rows;
+                const auto walk = [&rows](const auto& self, QQuickItem* at) -> void {
+                    for (QQuickItem* child : at->childItems()) {
+                        if (child->property("target").isValid() && child->property("key").isValid())
+                            rows << child;
+                        self(self, child);
+                    }
+                };
+                walk(walk, qobject_cast<QQuickItem*>(root));
+                for (QQuickItem* row : rows) {
+                    // The units are the pass's.
+                    if (QString(page) == "Units.qml")
+                        continue;
+                    const std::string name = row->objectName().toStdString() + " " +
+                                             row->property("label").toString().toStdString() +
+                                             row->property("text").toString().toStdString();
+                    SCOPED_TRACE(name);
+                    if (row->property("offered").isValid()) {
+                        const int count = row->property("offered").toList().size();
+                        const int index = pass == -1 ? 0 : pass == -2 ? count - 1 : pass;
+                        anyChoiceLeft = anyChoiceLeft || index < count - 1;
+                        if (index >= count)
+                            continue;
+                        QVariant done;
+                        QMetaObject::invokeMethod(row, "choose", Q_RETURN_ARG(QVariant, done), Q_ARG(QVariant, index));
+                        EXPECT_TRUE(done.toBool());
+                    } else if (row->property("ruled").isValid()) {
+                        if (pass >= 0)
+                            continue;
+                        // The least or the most the field shows at its decimals.
+                        const double scale = std::pow(10.0, row->property("decimals").toInt());
+                        const double end = row->property(pass == -1 ? "from" : "to").toDouble() * scale;
+                        const double value = (pass == -1 ? std::ceil(end - 1e-6) : std::floor(end + 1e-6)) / scale;
+                        EXPECT_TRUE(enter(row, QString::number(value, 'f', row->property("decimals").toInt())))
+                            << value;
+                    } else if (row->property("checked").isValid()) {
+                        if (pass >= 0)
+                            continue;
+                        QObject* toggle = row->findChild<QObject*>("settingSwitch");
+                        ASSERT_TRUE(toggle);
+                        if (row->property("checked").toBool() != (pass == -1))
+                            QMetaObject::invokeMethod(toggle, "clicked");
+                        EXPECT_EQ(row->property("checked").toBool(), pass == -1);
+                    } else {
+                        continue;
+                    }
+                    ++rowsDriven;
+                }
+            }
+            delete m_window;
+            m_window = nullptr;
+            // What the pages left, against what a fresh start loads.
+            std::vector<QVariantMap> written;
+            for (auto* store : stores())
+                written.push_back(store->values());
+            open();
+            ASSERT_TRUE(m_settings->chartSettings()->loadSettings());
+            const auto now = stores();
+            for (size_t i = 0; i < now.size(); ++i) {
+                SCOPED_TRACE(now[i]->fileName().toStdString());
+                QStringList refused;
+                for (const auto& r : now[i]->refusals())
+                    refused << r.path.join('/') + " " + r.stored + ": " + r.reason;
+                EXPECT_EQ(refused.join("\n").toStdString(), "");
+                for (auto it = written[i].cbegin(); it != written[i].cend(); ++it)
+                    EXPECT_EQ(now[i]->value(it.key()), it.value()) << it.key().toStdString();
+            }
+            EXPECT_TRUE(QDir(current()).entryList({"*.refused-*"}, QDir::Files).isEmpty());
+            // The pages again, over the settings just loaded.
+            m_engine.rootContext()->setContextProperty("Settings", m_settings.get());
+            if (!anyChoiceLeft)
+                break;
+        }
+    }
+    EXPECT_GT(rowsDriven, 100);
 }
 
 }  // namespace

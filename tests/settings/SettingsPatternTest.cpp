@@ -93,12 +93,14 @@ TEST_F(EcsPattern, MissingKeysAreRestoredANullIsRefusedBothAnnouncedAndWritten)
     EXPECT_EQ(json("ecs.json").value("UNITS_DEPTH").toInt(), 0);
     EXPECT_EQ(json("ecs.json").value("SYSTEM_LANGUAGE").toString(), "en-EN");
 
-    // Unchanged file: only the restored keys are announced again (the list is never cleared).
+    // Unchanged file: only the restored keys are announced again (the list is never cleared);
+    // the refusal stands, told from the file, until the motion mode is set.
     spy.clear();
     ASSERT_TRUE(ecs.loadSettings());
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(ecs.getRestoredSettings().size(), 1);
-    EXPECT_TRUE(ecs.store().refusals().isEmpty());
+    ASSERT_EQ(ecs.store().refusals().size(), 1);
+    EXPECT_TRUE(ecs.store().refusals()[0].earlier);
 }
 
 TEST_F(EcsPattern, BadFilesGiveTheDefaultsAndAreKeptAside)

@@ -17,65 +17,85 @@ ECS_STARTS_THREADS;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::GroundingCheckSettings;
 using korvel::ecs::settings::SettingRule;
-using korvel::ecs::settings::SettingsFile;
 using korvel::ecs::settings::TargetsSettings;
 using korvel::ecs::settings::VesselSettings;
 using storetest::Settings;
 
 namespace {
 
-// A key of one file, and how to reach its settings object.
+// A key of one file, and how to reach its store.
 struct StoredKey
 {
     const char* file;
     const char* defaults;
     const char* key;
-    SettingsFile* (*object)(Settings&);
+    korvel::ecs::settings::SettingsStore& (*store)(Settings&);
 };
 
-SettingsFile* vesselOf(Settings& s)
+korvel::ecs::settings::SettingsStore& vesselOf(Settings& s)
 {
-    return s.vesselSettings();
+    return s.vesselSettings()->store();
 }
-SettingsFile* chartOf(Settings& s)
+korvel::ecs::settings::SettingsStore& chartOf(Settings& s)
 {
-    return s.chartSettings();
+    return s.chartSettings()->store();
 }
-SettingsFile* ecsOf(Settings& s)
+korvel::ecs::settings::SettingsStore& ecsOf(Settings& s)
 {
-    return s.ecsSettings();
+    return s.ecsSettings()->store();
 }
-SettingsFile* groundingOf(Settings& s)
+korvel::ecs::settings::SettingsStore& groundingOf(Settings& s)
 {
-    return s.groundingCheckSettings();
+    return s.groundingCheckSettings()->store();
 }
-SettingsFile* targetsOf(Settings& s)
+korvel::ecs::settings::SettingsStore& targetsOf(Settings& s)
 {
-    return s.targetsSettings();
+    return s.targetsSettings()->store();
 }
-SettingsFile* echoOf(Settings& s)
+korvel::ecs::settings::SettingsStore& echoOf(Settings& s)
 {
-    return s.echoSettings();
+    return s.echoSettings()->store();
+}
+korvel::ecs::settings::SettingsStore& sensorsOf(Settings& s)
+{
+    return s.sensorSettings()->store();
+}
+korvel::ecs::settings::SettingsStore& commonOf(Settings& s)
+{
+    return s.commonData()->store();
 }
 
 const char* const kVesselDefaults = ":/Varuvo/defaults_settings/vessel.json";
 const char* const kChartDefaults = ":/common/defaults_settings/chart.json";
 const char* const kEcsDefaults = ":/Varuvo/defaults_settings/ecs.json";
+const char* const kEchoDefaults = ":/common/defaults_settings/echo.json";
+const char* const kSensorDefaults = ":/common/defaults_settings/sensors.json";
+const char* const kCommonDefaults = ":/common/defaults_settings/common_data.json";
 
-// The inputs of the safety depth and contour, alarm limits, units and display choices.
+// The inputs of the safety depth and contour, alarm limits, units and display choices, the
+// station's VDR feed and name, the working state: numbers, choices and texts of every file.
 const StoredKey kStoredKeys[] = {
     {"vessel.json", kVesselDefaults, "VESSEL_DRAUGHT_CURRENT", vesselOf},
     {"vessel.json", kVesselDefaults, "VESSEL_CLEARENCE", vesselOf},
     {"vessel.json", kVesselDefaults, "BARGE_DRAUGHT_CURRENT", vesselOf},
     {"chart.json", kChartDefaults, "SAFETY_CONTOUR", chartOf},
     {"chart.json", kChartDefaults, "SAFETY_DEPTH", chartOf},
+    {"chart.json", kChartDefaults, "SYMBOL_SIZE", chartOf},
+    {"chart.json", kChartDefaults, "AIS_VELOCITY_VECTOR_LENGTH", chartOf},
     {"ecs.json", kEcsDefaults, "EXCEEDING_WATER_LEVEL", ecsOf},
     {"ecs.json", kEcsDefaults, "UNITS_DEPTH", ecsOf},
     {"ecs.json", kEcsDefaults, "SYSTEM_DISPLAY_PALETTE", ecsOf},
     {"ecs.json", kEcsDefaults, "ROUTE_ALERT_TIME_TO_TURN", ecsOf},
+    {"ecs.json", kEcsDefaults, "RADAR_MODE_RANGE", ecsOf},
     {"groundingCheck.json", ":/Varuvo/defaults_settings/groundingCheck.json", "DISTANCE_TIME_VALUE", groundingOf},
+    {"groundingCheck.json", ":/Varuvo/defaults_settings/groundingCheck.json", "FILTER_BEGIN", groundingOf},
     {"targets.json", ":/Varuvo/defaults_settings/targets.json", "AIS_CPA", targetsOf},
-    {"echo.json", ":/common/defaults_settings/echo.json", "ALARMS_DEPTH_CONTROL_DEPTH", echoOf},
+    {"echo.json", kEchoDefaults, "ALARMS_DEPTH_CONTROL_DEPTH", echoOf},
+    {"echo.json", kEchoDefaults, "CURRENT_SCALE", echoOf},
+    {"sensors.json", kSensorDefaults, "VDR_ACTIVE_INTERVAL", sensorsOf},
+    {"sensors.json", kSensorDefaults, "DEVICE_NAME", sensorsOf},
+    {"common_data.json", kCommonDefaults, "OPENED_OVERVIEW_WIDGET_INDEX", commonOf},
+    {"common_data.json", kCommonDefaults, "CURRENT_USER", commonOf},
 };
 
 struct Hostile
@@ -93,6 +113,7 @@ const Hostile kHostile[] = {
     {"empty text", QString()},
     {"list", QJsonArray{7.5}},
     {"object", QJsonObject{{"m", 7.5}}},
+    {"long text", QString(70000, QLatin1Char('A'))},
     {"missing", QJsonValue::Undefined},
 };
 
@@ -119,11 +140,11 @@ protected:
     }
     // The aggregator loaded over the prepared configuration, the chart settings as the chart
     // window loads them.
-    SettingsFile& load(const StoredKey& k)
+    korvel::ecs::settings::SettingsStore& load(const StoredKey& k)
     {
         Settings& s = open();
         EXPECT_TRUE(s.chartSettings()->loadSettings());
-        return *k.object(s);
+        return k.store(s);
     }
     // The warning and error lines about stored values, one a line (a core-less start warns of
     // the missing chart engine and presets).
@@ -152,16 +173,16 @@ TEST_F(StoredValues, AValueNoPageWouldTakeIsRefusedAndTheDefaultIsInForce)
             prepare(k, h.value);
             if (HasFatalFailure())
                 return;
-            SettingsFile& object = load(k);
-            const QVariant used = object.store().value(k.key);
+            korvel::ecs::settings::SettingsStore& store = load(k);
+            const QVariant used = store.value(k.key);
             EXPECT_EQ(used, defaultsOf(k.defaults).value(k.key).toVariant());
             // The file now holds what is in force.
             EXPECT_EQ(json(current() + k.file).value(k.key), used);
-            const auto refusals = object.store().refusals();
+            const auto refusals = store.refusals();
             if (h.value.isUndefined()) {
                 // A missing key takes its default, as ever: nothing to refuse or tell.
                 EXPECT_TRUE(refusals.isEmpty());
-                EXPECT_TRUE(object.getRestoredSettings().contains(k.key));
+                EXPECT_TRUE(store.restored().contains(k.key));
                 EXPECT_TRUE(asideCopies(k.file).isEmpty());
                 continue;
             }
@@ -171,14 +192,14 @@ TEST_F(StoredValues, AValueNoPageWouldTakeIsRefusedAndTheDefaultIsInForce)
             // What the file held is kept beside it, byte for byte the file as it was.
             const QStringList copies = asideCopies(k.file);
             ASSERT_EQ(copies.size(), 1);
-            EXPECT_EQ(object.store().refusedCopy(), current() + copies[0]);
+            EXPECT_EQ(store.refusedCopy(), current() + copies[0]);
             const QJsonObject kept = QJsonDocument::fromJson(bytes(current() + copies[0])).object();
             EXPECT_EQ(kept.value(k.key), h.value);
             // Said once.
             EXPECT_EQ(countLogged(std::string(k.key) + " "), 1);
             EXPECT_TRUE(logged(std::string(k.file) + ": " + k.key, 3));
             EXPECT_TRUE(logged(std::string(k.file) + " with the refused values kept as ", 3));
-            EXPECT_FALSE(object.getRestoredSettings().contains(k.key));
+            EXPECT_FALSE(store.restored().contains(k.key));
         }
     }
 }
@@ -221,10 +242,8 @@ TEST_F(StoredValues, SoundFilesLoadAsTheyAre)
     m_settings->chartSettings()->loadSettings();
     EXPECT_EQ(snapshot(appDir()), before);
     EXPECT_EQ(refusalLines(), "");
-    for (SettingsFile* object : std::initializer_list<SettingsFile*>{
-             m_settings->vesselSettings(), m_settings->ecsSettings(), m_settings->chartSettings(),
-             m_settings->groundingCheckSettings(), m_settings->targetsSettings(), m_settings->echoSettings()})
-        EXPECT_TRUE(object->store().refusals().isEmpty()) << object->fileName().toStdString();
+    for (auto* store : {vesselOf, chartOf, ecsOf, groundingOf, targetsOf, echoOf, sensorsOf, commonOf})
+        EXPECT_TRUE(store(*m_settings).refusals().isEmpty()) << store(*m_settings).fileName().toStdString();
 }
 
 // What each kind of rule takes and refuses, beyond the numbers above.
@@ -314,6 +333,174 @@ TEST_F(StoredValues, AFailedSaveIsTriedAgainUntilItIsWritten)
     }
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, SIG_DFL);
+}
+
+// An echo sounder's offsets as its page and the sensor intake leave them, with one member no page
+// would take: that member is refused and told by its place, the value its page starts from (0 m)
+// is in force, and every other member and echo sounder stays as it was.
+TEST_F(StoredValues, AMemberNoPageWouldTakeIsRefusedAndTheRestStays)
+{
+    const QVariantMap sound = EchoSettings::defaultParameters();
+    const auto sounder = [&sound](const char* member, const QJsonValue& value) {
+        QJsonObject p = QJsonObject::fromVariantMap(sound);
+        p.insert("ze", 1.5);
+        p.insert(member, value);
+        return p;
+    };
+    struct Case
+    {
+        const char* what;
+        QJsonValue parameters;  // of "nmea-echo"
+        const char* refused;  // the member named, empty: none
+        QVariant inForce;  // of that member; the member map when it is the whole echo sounder
+    };
+    const Case cases[] = {
+        {"decimal comma", sounder("zk", QStringLiteral("7,5")), "zk", 0},
+        {"negative", sounder("zk", -30), "zk", 0},
+        {"huge", sounder("zk", 1e9), "zk", 0},
+        {"null", sounder("zk", QJsonValue::Null), "zk", 0},
+        {"a sentence of no kind", sounder("sentIndex", 2), "sentIndex", 0},
+        {"no set of values", 5, "", QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_tmp.path() + "/config").removeRecursively();
+        m_settings.reset();
+        m_logger->clear();
+        QJsonObject params{{"nmea-echo", c.parameters}, {"other-echo", sounder("zk", 2.0)}};
+        QJsonObject echo = defaultsOf(kEchoDefaults);
+        echo.insert("CURRENT_ECHOSOUNDER", "nmea-echo");
+        echo.insert("ECHOSOUNDERS_PARAMS", params);
+        ASSERT_TRUE(QDir().mkpath(current()));
+        write(current() + "echo.json", QJsonDocument(echo).toJson());
+
+        EchoSettings* settings = open().echoSettings();
+        const QVariantMap inForce = settings->getParameters("nmea-echo");
+        const auto refusals = settings->store().refusals();
+        ASSERT_EQ(refusals.size(), 1);
+        const QStringList path =
+            QStringList{"ECHOSOUNDERS_PARAMS", "nmea-echo"} + (*c.refused ? QStringList{c.refused} : QStringList{});
+        EXPECT_EQ(refusals[0].path, path);
+        EXPECT_TRUE(refusals[0].title.contains("nmea-echo")) << refusals[0].title.toStdString();
+        if (*c.refused) {
+            EXPECT_EQ(inForce.value(c.refused), c.inForce);
+            EXPECT_EQ(inForce.value("ze").toDouble(), 1.5) << "the sound members stay";
+        } else {
+            EXPECT_EQ(inForce, EchoSettings::defaultParameters());
+        }
+        EXPECT_EQ(settings->getParameters("other-echo").value("zk").toDouble(), 2.0);
+        EXPECT_EQ(settings->getSetting(EchoSettings::CURRENT_ECHOSOUNDER).toString(), "nmea-echo");
+        EXPECT_TRUE(logged("echo.json: " + path.join('/').toStdString(), 3));
+        // The file holds what is in force, the file as it was lies beside it.
+        EXPECT_EQ(json(current() + "echo.json").value("ECHOSOUNDERS_PARAMS").toMap().value("nmea-echo").toMap(),
+                  inForce);
+        EXPECT_EQ(asideCopies("echo.json").size(), 1);
+    }
+}
+
+// A refused value's replacement is told at every start, not once: the file remembers the refusal
+// beside the value in force until the setting is set on its page, confirmed as it is there, or
+// set in the file since. Another echo sounder's offsets set leave this one's refusal standing.
+TEST_F(StoredValues, ARefusalIsToldAtEveryStartUntilTheSettingIsSet)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        QJsonObject changes;
+        QStringList path;
+        std::function<void(Settings&)> keep;  // leaves the refusal standing
+        std::function<void(Settings&)> settle;
+    };
+    const QJsonObject zk = QJsonObject::fromVariantMap(EchoSettings::defaultParameters());
+    const auto withZk = [&zk](const QJsonValue& value) {
+        QJsonObject p = zk;
+        p.insert("zk", value);
+        return p;
+    };
+    const auto echoParams = [](Settings& s, const char* id, double value) {
+        QVariantMap p = EchoSettings::defaultParameters();
+        p.insert("zk", value);
+        s.echoSettings()->modifyParameters(id, p);
+    };
+    const Case cases[] = {
+        {"set on its page",
+         "vessel.json",
+         {{"VESSEL_DRAUGHT_CURRENT", "7,5"}},
+         {"VESSEL_DRAUGHT_CURRENT"},
+         [](Settings& s) { s.vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_MAX, 8.0); },
+         [](Settings& s) { s.vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 7.5); }},
+        {"confirmed as it is",
+         "vessel.json",
+         {{"VESSEL_DRAUGHT_CURRENT", -30}},
+         {"VESSEL_DRAUGHT_CURRENT"},
+         [](Settings& s) { s.vesselSettings()->confirm(VesselSettings::VESSEL_DRAUGHT_MAX); },
+         [](Settings& s) { s.vesselSettings()->confirm(VesselSettings::VESSEL_DRAUGHT_CURRENT); }},
+        {"set in the file since",
+         "vessel.json",
+         {{"VESSEL_DRAUGHT_CURRENT", "7,5"}},
+         {"VESSEL_DRAUGHT_CURRENT"},
+         [](Settings&) {},
+         [this](Settings&) {
+             QJsonObject vessel = QJsonDocument::fromJson(bytes(current() + "vessel.json")).object();
+             vessel.insert("VESSEL_DRAUGHT_CURRENT", 6.5);
+             write(current() + "vessel.json", QJsonDocument(vessel).toJson());
+         }},
+        {"a member set on its page",
+         "echo.json",
+         {{"ECHOSOUNDERS_PARAMS", QJsonObject{{"nmea-echo", withZk("7,5")}, {"other-echo", withZk(2)}}}},
+         {"ECHOSOUNDERS_PARAMS", "nmea-echo", "zk"},
+         [echoParams](Settings& s) { echoParams(s, "other-echo", 3.0); },
+         [echoParams](Settings& s) { echoParams(s, "nmea-echo", 7.5); }},
+        {"a member confirmed as it is",
+         "echo.json",
+         {{"ECHOSOUNDERS_PARAMS", QJsonObject{{"nmea-echo", withZk("7,5")}}}},
+         {"ECHOSOUNDERS_PARAMS", "nmea-echo", "zk"},
+         [](Settings& s) {
+             s.echoSettings()->confirm(EchoSettings::ECHOSOUNDERS_PARAMS, {"nmea-echo", "ze"});
+         },
+         [](Settings& s) {
+             s.echoSettings()->confirm(EchoSettings::ECHOSOUNDERS_PARAMS, {"nmea-echo", "zk"});
+         }},
+    };
+    const auto record = [this](const char* file) {
+        return json(current() + file).value(korvel::ecs::settings::kRefusedMember).toList();
+    };
+    const auto standing = [](Settings& s, const char* file) {
+        for (auto* store : {vesselOf, echoOf})
+            if (store(s).fileName() == file)
+                return store(s).refusals();
+        return QList<korvel::ecs::settings::SettingsStore::Refusal>();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_tmp.path() + "/config").removeRecursively();
+        m_settings.reset();
+        QJsonObject object = defaultsOf(std::string(c.file) == "echo.json" ? kEchoDefaults : kVesselDefaults);
+        for (auto it = c.changes.begin(); it != c.changes.end(); ++it)
+            object.insert(it.key(), it.value());
+        ASSERT_TRUE(QDir().mkpath(current()));
+        write(current() + c.file, QJsonDocument(object).toJson());
+
+        ASSERT_EQ(standing(open(), c.file).size(), 1);
+        ASSERT_EQ(record(c.file).size(), 1);
+        // Every start after: told again from the file, which it leaves as it is.
+        for (int start = 0; start < 2; ++start) {
+            const auto before = snapshot(appDir());
+            const auto again = standing(open(), c.file);
+            ASSERT_EQ(again.size(), 1);
+            EXPECT_EQ(again[0].path, c.path);
+            EXPECT_TRUE(again[0].earlier);
+            EXPECT_FALSE(again[0].used.isEmpty());
+            EXPECT_EQ(snapshot(appDir()), before) << "nothing more refused, copied or written";
+        }
+        c.keep(*m_settings);
+        EXPECT_EQ(standing(open(), c.file).size(), 1);
+        c.settle(*m_settings);
+        EXPECT_TRUE(standing(open(), c.file).isEmpty());
+        EXPECT_TRUE(record(c.file).isEmpty());
+        EXPECT_TRUE(standing(open(), c.file).isEmpty());
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import tolvek.settings 1.3
 
 // The echo-sounder model as the echo views read it, and their depth and temperature texts.
 QtObject {
@@ -33,8 +34,12 @@ QtObject {
         }
     }
 
-    // The diagram's ranges, m.
-    readonly property var scales: [5, 10, 20, 50, 100, 200]
+    // The diagram's ranges, m: the choices of the stored range.
+    readonly property var scales: {
+        var echo = (typeof Settings !== "undefined" && Settings) ? Settings.Echo : null
+        var row = echo ? echo.limits(EchoSettings.CURRENT_SCALE) : null
+        return row && row.choices && row.choices.length > 0 ? row.choices : [20]
+    }
     // The range the diagram shows: the one chosen, or while the bottom lies beyond it the first
     // that holds it with a margin, so that the depth is drawn, never an empty plot.
     function rangeFor(chosen, depth) {

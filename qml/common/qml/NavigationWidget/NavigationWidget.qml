@@ -64,10 +64,13 @@ Rectangle {
             for (var r = 0; r < 10; ++r)
                 list.push({"navigationRole": r, "index": r, "isVisible": true})
         list.sort(function(a, b) { return Number(a.index) - Number(b.index) })
+        // The data a stored row may name, as the loader holds the file to them.
+        var rule = ecs ? ecs.limits(EcsSettings.NAV_WIDGET_DATA_ORDER_AND_VISIBLE) : null
+        var roles = rule && rule.each ? rule.each.members.navigationRole.choices : null
         var shown = []
         for (var j = 0; j < list.length; ++j) {
             var row = Number(list[j].navigationRole)
-            if (list[j].isVisible !== false && row >= 0 && row < 10 && shown.indexOf(row) < 0)
+            if (list[j].isVisible !== false && (!roles || roles.indexOf(row) >= 0) && shown.indexOf(row) < 0)
                 shown.push(row)
         }
         return shown

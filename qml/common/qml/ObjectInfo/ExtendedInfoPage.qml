@@ -11,7 +11,11 @@ Item {
     readonly property var ecs: (typeof Settings !== "undefined" && Settings) ? Settings.ECS : null
     readonly property var pages: ["ObjectInfoAttributes.qml", "ObjectInfoText.qml", "ObjectInfoPicture.qml",
         "ObjectInfoPanelValues.qml"]
-    readonly property var encodings: ["Auto", "UTF-8", "UTF-16", "UTF-32", "Windows-1251"]
+    // The texts the stored encoding may hold.
+    readonly property var encodings: {
+        var row = ecs ? ecs.limits(EcsSettings.SYSTEM_USING_CODE) : null
+        return row && row.words && row.words.length > 0 ? row.words : ["Auto"]
+    }
     readonly property int mode: table ? table.mode : 0
 
     Row {

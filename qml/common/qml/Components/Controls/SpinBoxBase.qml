@@ -29,9 +29,14 @@ Rectangle {
     readonly property alias hovered: hover.containsMouse
     property alias text: input.text
     property bool rightButtonDown: false
+    // The operator typed into the field since the last commit.
+    property bool edited: false
 
     // The operator changed the value (typed, faces, wheel).
     signal valueModified()
+    // The operator finished typing a value, changed or not: the same value typed again is taken
+    // as it stands.
+    signal valueEntered()
 
     function isBlank(text) {
         return text === "" || text === "." || text === "+" || text === "-"
@@ -173,7 +178,16 @@ Rectangle {
         Keys.onReturnPressed: focus = false
         Keys.onEnterPressed: focus = false
         Keys.onEscapePressed: focus = false
-        onActiveFocusChanged: if (!activeFocus) root.setValue(text)
+        onTextEdited: root.edited = true
+        onActiveFocusChanged: {
+            if (activeFocus)
+                return
+            root.setValue(text)
+            if (root.edited) {
+                root.edited = false
+                root.valueEntered()
+            }
+        }
         KeyboardFollower {
             target: input
             readOnly: input.readOnly

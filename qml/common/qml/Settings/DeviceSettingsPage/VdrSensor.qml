@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
+import tolvek.settings 1.3
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Controls"
 
@@ -8,6 +9,13 @@ import "qrc:/common/qml/Components/Controls"
 EditorPage {
     id: page
     objectName: "vdrEditor"
+
+    readonly property var sensorSettings: (typeof Settings !== "undefined" && Settings) ? Settings.Sensor : null
+    // The range of the row the loader holds a stored value to; none without the settings.
+    function rowRange(key, end) {
+        var row = sensorSettings ? sensorSettings.limits(key) : null
+        return row && row.kind === "number" ? row[end] : 0
+    }
 
     function collect() {
         return {
@@ -42,11 +50,29 @@ EditorPage {
             CheckBoxZintra { id: meiBox; objectName: "vdrMei"; text: qsTr("MEI version 1"); checked: page.value("MEIVersion", 0) === 1 }
             Item { width: 1; height: 1 }
             LabelZintra { text: qsTr("VDR SFI") }
-            TextEditZintra { id: sfiField; objectName: "vdrSfi"; text: page.value("VDR_SFI", "") }
+            TextEditZintra {
+                id: sfiField; objectName: "vdrSfi"; text: page.value("VDR_SFI", "")
+                validator: RegularExpressionValidator {
+                    regularExpression: {
+                        var row = page.sensorSettings ? page.sensorSettings.limits(SensorSettings.VDR_SFI) : null
+                        return new RegExp(row && row.pattern ? "^(" + row.pattern + ")$" : ".*")
+                    }
+                }
+            }
             LabelZintra { text: qsTr("Screenshot interval, s") }
-            SpinBoxZintra { id: intervalField; objectName: "vdrInterval"; decimals: 0; from: 1; to: 3600; value: page.value("VDR_ACTIVE_INTERVAL", 15) }
+            SpinBoxZintra {
+                id: intervalField; objectName: "vdrInterval"; decimals: 0
+                from: page.rowRange(SensorSettings.VDR_ACTIVE_INTERVAL, "from")
+                to: page.rowRange(SensorSettings.VDR_ACTIVE_INTERVAL, "to")
+                value: page.value("VDR_ACTIVE_INTERVAL", 15)
+            }
             LabelZintra { text: qsTr("Start shift, s") }
-            SpinBoxZintra { id: shiftField; objectName: "vdrShift"; decimals: 0; from: 0; to: 3600; value: page.value("VDR_START_SHIFT", 8) }
+            SpinBoxZintra {
+                id: shiftField; objectName: "vdrShift"; decimals: 0
+                from: page.rowRange(SensorSettings.VDR_START_SHIFT, "from")
+                to: page.rowRange(SensorSettings.VDR_START_SHIFT, "to")
+                value: page.value("VDR_START_SHIFT", 8)
+            }
         }
     }
 }

@@ -20,19 +20,34 @@ PageFrame {
 
     EchoSource { id: echo }
 
-    // The parameter map read and written as settings rows do; keys 0 "ze", 1 "zk", 2 "sentIndex".
-    // The further offsets are not set here: they are written as zeros.
+    // The parameter map read and written as settings rows do; keys 0 "ze", 1 "zk", 2 "sentIndex",
+    // with the rows the loader holds each member to. The further offsets are not set here: they
+    // are written as zeros.
     QtObject {
         id: offsets
         readonly property var names: ["ze", "zk", "sentIndex"]
+        readonly property var rows: {
+            var all = page.echoSettings ? page.echoSettings.limits(EchoSettings.ECHOSOUNDERS_PARAMS) : null
+            return all && all.each ? all.each.members : ({})
+        }
         signal settingChanged(int key, var value)
+        function limits(key) { return rows[names[key]] || null }
         function getSetting(key) {
             var p = page.echoSettings ? page.echoSettings.getParameters(page.current) : ({})
             return Number(p[names[key]]) || 0
         }
+        // The value in force taken as it is: a refusal of it no longer stands.
+        function confirm(key) {
+            if (page.echoSettings && page.current !== "")
+                page.echoSettings.confirm(EchoSettings.ECHOSOUNDERS_PARAMS, [page.current, names[key]])
+        }
         function setSetting(key, value) {
             if (!page.echoSettings || page.current === "")
                 return
+            if (Number(value) === getSetting(key)) {
+                confirm(key)
+                return
+            }
             var next = { "ze": getSetting(0), "zk": getSetting(1), "sentIndex": getSetting(2),
                          "zt": 0, "zl": 0, "zv": 0, "ztCheck": false, "zvCheck": false }
             next[names[key]] = Number(value)
@@ -79,14 +94,12 @@ PageFrame {
                         Layout.fillWidth: true
                         label: qsTr("Transducer below the design waterline (ze)"); unit: qsTr("m")
                         target: offsets; key: 0
-                        from: 0; to: 30; decimals: 2
                     }
                     SettingNumber {
                         objectName: "zk"
                         Layout.fillWidth: true
                         label: qsTr("Transducer above the keel (zk)"); unit: qsTr("m")
                         target: offsets; key: 1
-                        from: -10; to: 10; decimals: 2
                     }
                     SettingChoice {
                         objectName: "sentence"

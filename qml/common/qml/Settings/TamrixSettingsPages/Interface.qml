@@ -17,8 +17,9 @@ PageFrame {
     readonly property var gui: typeof Gui !== "undefined" ? Gui : null
     readonly property var menu: typeof SettingsModel !== "undefined" ? SettingsModel : null
     readonly property bool tour: gui ? gui.getApplicationType() === 0 : false
-    // The widths go from 150 px to half the chart view.
-    readonly property real widestWidget: Math.max(150, Math.floor(sdkView.width / 2))
+    // The widths go from their row's least to half the chart view.
+    readonly property real widestWidget: Math.max(ecs ? ecs.limits(EcsSettings.OVERVIEW_WIDGET_WIDTH).from : 0,
+                                                  Math.floor(sdkView.width / 2))
     readonly property var languageNames: ({ "ru-RU": qsTr("Russian"), "en-EN": qsTr("English"),
                                             "zh-CN": qsTr("Chinese") })
 
@@ -120,8 +121,7 @@ PageFrame {
                 unit: qsTr("px.")
                 target: page.ecs
                 key: EcsSettings.LEFT_WIDGET_WIDTH
-                // The file may hold 0, the layout's own width; the page sets a width.
-                from: 150
+                // Half the chart view at most; the file may also hold 0, the layout's own width.
                 to: limits ? Math.min(limits.to, page.widestWidget) : page.widestWidget
             }
             SettingNumber {
@@ -131,6 +131,7 @@ PageFrame {
                 unit: qsTr("px.")
                 target: page.ecs
                 key: EcsSettings.OVERVIEW_WIDGET_WIDTH
+                // Half the chart view at most.
                 to: limits ? Math.min(limits.to, page.widestWidget) : page.widestWidget
             }
             SettingChoice {

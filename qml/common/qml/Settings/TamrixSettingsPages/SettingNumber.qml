@@ -6,8 +6,10 @@ import "qrc:/common/qml/Components"
 // outside [from, to] or off the step is refused and the stored value stays; so is one that
 // `refuse` (given the value in the file's unit) answers with a reason, told by `refused`.
 // The range and decimals are the settings object's rule for the key, the one its loader
-// applies to the file; a page sets them itself only for a value no settings file holds, or to
-// narrow them.
+// applies to the file; a page narrows the range only by a figure of its own (half the chart view).
+// The value stored is held to the rule, so that a unit's rounding never stores what the next
+// start would refuse. The same value typed again confirms it (a refused value's replacement, told
+// until it is set).
 RowLayout {
     id: row
     property var target: null
@@ -34,6 +36,15 @@ RowLayout {
         return isNaN(v) ? 0 : toDisplay(v)
     }
     function reload() { input.value = stored() }
+    // A displayed value in the file's unit, within the rule.
+    function toStored(v) {
+        var s = fromDisplay(v)
+        return ruled ? Math.min(limits.to, Math.max(limits.from, s)) : s
+    }
+    function confirm() {
+        if (target && typeof target.confirm === "function")
+            target.confirm(key)
+    }
     function parse(text) {
         var t = String(text).trim()
         return t === "" || !/^[-+]?(\d+\.?\d*|\.\d+)$/.test(t) ? NaN : Number(t)
@@ -60,7 +71,10 @@ RowLayout {
             reload()
             return false
         }
+        var before = input.value
         input.setValue(String(v))
+        if (input.value === before)
+            confirm()
         return true
     }
 
@@ -79,8 +93,9 @@ RowLayout {
                 return
             }
             if (row.target)
-                row.target.setSetting(row.key, row.fromDisplay(value))
+                row.target.setSetting(row.key, row.toStored(value))
         }
+        onValueEntered: if (value === row.stored()) row.confirm()
     }
     LabelZintra { text: row.unit; color: styles.bottomWidget.colorTextDisabled; visible: row.unit !== "" }
 

@@ -3,7 +3,8 @@ import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
 // One text setting that must match `pattern` as a whole; anything else is refused. The pattern
-// is the settings object's rule for the key, the one its loader applies to the file.
+// is the settings object's rule for the key, the one its loader applies to the file. The same
+// text entered again confirms it.
 RowLayout {
     id: row
     property var target: null
@@ -13,6 +14,8 @@ RowLayout {
     property var pattern: limits && limits.kind === "text" && limits.pattern !== "" ? new RegExp(limits.pattern) : /.*/
     property alias maximumLength: input.maximumLength
     readonly property alias field: input
+    // The officer typed into the field since the last entry.
+    property bool edited: false
 
     spacing: styles.spacing
 
@@ -28,6 +31,9 @@ RowLayout {
         }
         if (target && input.text !== stored())
             target.setSetting(key, input.text)
+        else if (edited && target && typeof target.confirm === "function")
+            target.confirm(key)
+        edited = false
         return true
     }
 
@@ -36,6 +42,7 @@ RowLayout {
         id: input
         text: row.stored()
         validator: RegularExpressionValidator { regularExpression: row.pattern }
+        onTextEdited: row.edited = true
         onEditingFinished: row.commit()
     }
 }
