@@ -16,6 +16,7 @@ namespace {
 
 using korvel::ecs::gui::RouteExchangeSentences;
 using korvel::ecs::gui::RouteTranserStruct;
+using korvel::ecs::gui::RouteTransferModel;
 using korvel::ecs::gui::RouteTransferRecords;
 using ulvaric::nmea::data::NmeaRRT;
 
