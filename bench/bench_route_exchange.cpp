@@ -14,8 +14,10 @@
 
 namespace {
 
+using korvel::ecs::gui::RouteExchangeSentences;
 using korvel::ecs::gui::RouteTranserStruct;
 using korvel::ecs::gui::RouteTransferModel;
+using korvel::ecs::gui::RouteTransferRecords;
 using ulvaric::nmea::data::NmeaRRT;
 
 // A station whose list files hold `count` records each, read into its model.
@@ -35,24 +37,21 @@ struct FilledStation
             r.RouteChangedTime = 1'690'000'000 + i;
             r.SenderSfi = "EI0001";
             r.PathToFile = "/spool/receivedRoutes/Route_" + std::to_string(i) + ".rtz";
-            r.BlockId = RouteTransferModel::blockId(static_cast<uint32_t>(i));
+            r.BlockId = RouteExchangeSentences::blockId(static_cast<uint32_t>(i));
             r.TimeReceived = 1'700'000'000 + i;
-            QJsonObject o;
-            station.model->rtstructToJson(r, o);
-            received.append(o);
+            received.append(RouteTransferRecords::toJson(r));
             r.TransferStatus = sentStatus;
             r.ReceiverSfi = "EI0002";
             r.TimeSent = station.state->now - 3600;
-            station.model->rtstructToJson(r, o);
-            sent.append(o);
+            sent.append(RouteTransferRecords::toJson(r));
         }
         for (const auto& [file, array] : {std::pair{true, received}, std::pair{false, sent}}) {
-            QFile out(station.model->listFile(file));
+            QFile out(station.model->records().listFile(file));
             out.open(QIODevice::WriteOnly);
             out.write(QJsonDocument(array).toJson());
         }
-        station.model->readJson(true);
-        station.model->readJson(false);
+        // Read as at a start.
+        station.makeModel().initialize();
     }
 };
 
@@ -60,7 +59,7 @@ void BM_RouteExchangeReadList(benchmark::State& state)
 {
     FilledStation filled(static_cast<int>(state.range(0)), 1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(filled.station.model->readJson(true));
+        benchmark::DoNotOptimize(filled.station.model->records().load(true));
     state.counters["records"] = static_cast<double>(filled.station.model->receivedRoutes().size());
 }
 BENCHMARK(BM_RouteExchangeReadList)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -69,7 +68,7 @@ void BM_RouteExchangeSaveList(benchmark::State& state)
 {
     FilledStation filled(static_cast<int>(state.range(0)), 1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(filled.station.model->saveJson(true));
+        benchmark::DoNotOptimize(filled.station.model->records().save(true));
 }
 BENCHMARK(BM_RouteExchangeSaveList)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
 // The default links of route exchange: the module's core and GUI root, asked at each use.
-#include "planning/RouteTransferModel.h"
+#include "planning/RouteExchangeLinks.h"
 
 #include <QDateTime>
 

@@ -25,7 +25,7 @@ QString transferTime(int64_t seconds)
 // --- The model
 
 RouteTransferModel::RouteTransferModel(QObject* parent)
-    : QAbstractTableModel(parent), m_links(std::make_unique<RouteExchangeLinks>())
+    : QAbstractTableModel(parent), m_links(std::make_unique<RouteExchangeLinks>()), m_sentences(*m_links)
 {
 }
 
@@ -33,23 +33,25 @@ RouteTransferModel::~RouteTransferModel() = default;
 
 void RouteTransferModel::setLinks(std::unique_ptr<RouteExchangeLinks> links)
 {
-    if (links)
-        m_links = std::move(links);
+    if (!links)
+        return;
+    m_links = std::move(links);
+    m_sentences = RouteExchangeSentences(*m_links);
 }
 
 bool RouteTransferModel::initialize()
 {
-    m_storageDir = m_links->configurationRoot() + QLatin1Char('/') + kTransferDirName;
-    if (!QDir().mkpath(m_storageDir))
-        LOG_E << "failed to create " << m_storageDir;
-    readJson(true);
-    readJson(false);
+    m_records.setDirectory(m_links->configurationRoot() + QLatin1Char('/') + kTransferDirName);
+    if (!QDir().mkpath(m_records.directory()))
+        LOG_E << "failed to create " << m_records.directory();
+    reload(true);
+    reload(false);
     if (RoutesListModel* routeList = m_links->hasGui() ? m_links->routeList() : nullptr)
         connect(this, &RouteTransferModel::showInfo, routeList, &RoutesListModel::showInfo, Qt::UniqueConnection);
     if (m_timerId == 0)
         m_timerId = startTimer(m_replyInterval, Qt::CoarseTimer);
     // Routes the store refused before a restart are told and offered again.
-    for (const RouteTranserStruct& record : m_received)
+    for (const RouteTranserStruct& record : received())
         if (record.TransferStatus == kNotStoredYet)
             tellNotStored(record);
     followNotStored();
@@ -78,7 +80,7 @@ int RouteTransferModel::rowCount(const QModelIndex& parent) const
     // A table has no children: a row under a row would make views and the model tester recurse.
     if (parent.isValid())
         return 0;
-    return static_cast<int>((m_isReceivedPage ? m_received : m_sent).size());
+    return static_cast<int>(m_records.list(m_isReceivedPage).size());
 }
 
 int RouteTransferModel::columnCount(const QModelIndex& parent) const
@@ -90,7 +92,7 @@ int RouteTransferModel::columnCount(const QModelIndex& parent) const
 
 QVariant RouteTransferModel::data(const QModelIndex& index, int role) const
 {
-    const Records& records = m_isReceivedPage ? m_received : m_sent;
+    const Records& records = m_records.list(m_isReceivedPage);
     if (!index.isValid() || index.row() < 0 || static_cast<size_t>(index.row()) >= records.size())
         return {};
     const RouteTranserStruct& r = records[static_cast<size_t>(index.row())];
@@ -157,6 +159,17 @@ void RouteTransferModel::announceAll(bool received)
 {
     if (shown(received) && rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+bool RouteTransferModel::reload(bool received)
+{
+    std::optional<Records> loaded = m_records.load(received);
+    if (!loaded)
+        return false;
+    beginResetModel();
+    list(received) = std::move(*loaded);
+    endResetModel();
+    return true;
 }
 
 void RouteTransferModel::putFront(bool received, const RouteTranserStruct& record)

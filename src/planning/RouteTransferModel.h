@@ -1,71 +1,23 @@
 #pragma once
-// Route exchange with the other stations of the bridge network: the received and the sent
-// routes as two lists of records kept in "routes_plugin" under the configuration root, the
-// table the transfer page shows (one list at a time), the sending, receiving and answering
-// workflows, and the RRT sentences they exchange through the sensor manager.
+// Route exchange with the other stations of the bridge network: the table the transfer page
+// shows (the received or the sent routes, one list at a time) over the lists' record store, and
+// the sending, receiving and answering workflows with the RRT sentences they exchange through the
+// sensor manager.
 #include <QAbstractTableModel>
-#include <QJsonObject>
 #include <QStringList>
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "core/utils/AtomicWriter.h"
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
+#include "planning/RouteExchangeLinks.h"
+#include "planning/RouteExchangeSentences.h"
 #include "planning/RouteTranserStruct.h"
-#include "ulvaric/nmea/NmeaRRT.h"
-
-class IRoutesDatabaseManager;
-struct Route;
-namespace korvel::sensors {
-class ISensorManager;
-}
-namespace korvel::ecs {
-class IMessageSink;
-class IVoyageState;
-}  // namespace korvel::ecs
+#include "planning/RouteTransferRecords.h"
 
 namespace korvel::ecs::gui {
-
-class RoutesListModel;
-
-// What route exchange reaches outside itself. This default asks the core and the GUI root at
-// each use (any of them may be missing); a second station in a test gives its own.
-class RouteExchangeLinks
-{
-public:
-    virtual ~RouteExchangeLinks() = default;
-    virtual bool hasGui() const;
-    virtual std::shared_ptr<korvel::sensors::ISensorManager> sensorManager() const;
-    virtual std::shared_ptr<IRoutesDatabaseManager> routesDatabase() const;
-    // The route store's import and delete; hasRouteStore false when there is no store.
-    virtual bool hasRouteStore() const;
-    virtual bool importRoute(const QString& path, bool zipped, const QString& newName) const;
-    virtual bool deleteRoute(const QString& uid) const;
-    // A stored route bears that name, in any case of its letters.
-    virtual bool isRouteNameTaken(const QString& name) const;
-    // The GUI root's route list: the routes to send, the stored twin of a received route, and
-    // the information bar (routeList, null for none).
-    virtual bool hasRouteList() const;
-    virtual bool getRouteByIndex(int row, std::shared_ptr<Route>& route) const;
-    virtual QString checkIfRouteExist(const RouteTranserStruct& record) const;
-    virtual RoutesListModel* routeList() const;
-    virtual IVoyageState* voyage() const;
-    // The module's configuration root; the lists live in "routes_plugin" below it.
-    virtual QString configurationRoot() const;
-    virtual QString sentSpool() const;
-    virtual QString receivedSpool() const;
-    // Seconds since the epoch.
-    virtual int64_t now() const;
-    // Where the officer is told what stands (null: nowhere).
-    virtual IMessageSink* messages() const;
-    // Calls `stored` on the receiver's thread, later, after each route the store takes.
-    virtual void followStore(QObject* receiver, std::function<void()> stored) const;
-};
 
 class RouteTransferModel : public QAbstractTableModel
 {
@@ -88,13 +40,13 @@ public:
     };
     Q_ENUM(Roles)
 
-    using Records = std::deque<RouteTranserStruct>;
-    static constexpr uint64_t kNoPending = std::numeric_limits<uint64_t>::max();
+    using Records = RouteTransferRecords::Records;
+    static constexpr uint64_t kNoPending = RouteTransferRecords::kNoPending;
     // Seconds after TimeSent without an answer before a sent record turns to 5.
     static constexpr int64_t kReplyTimeout = 15;
     // A received route the officer received that the route store refused: kept with its file
     // and stored as soon as the store takes it.
-    static constexpr int32_t kNotStoredYet = 6;
+    static constexpr int32_t kNotStoredYet = RouteTransferRecords::kNotStoredYet;
     // How often a refused route is offered to the store again.
     static constexpr int kStoreRetryMs = 30000;
     // The largest received file taken (the route reader's limit).
@@ -116,8 +68,10 @@ public:
     void setStoreRetryInterval(int ms);
     // The key of the standing message of a received route that is not stored yet.
     static QString notStoredKey(const RouteTranserStruct& record);
-    // Tests inject write failures here.
-    AtomicWriter& writer() { return m_writer; }
+    // The lists and their files.
+    RouteTransferRecords& records() { return m_records; }
+    // Writes the lists and copies received files into the spool; tests inject failures here.
+    AtomicWriter& writer() { return m_records.writer(); }
 
     bool initialize();
 
@@ -135,16 +89,8 @@ public:
     QStringList receiversNames() const { return m_receiversNames; }
     Q_INVOKABLE void setReceiversNames(const QStringList& names);
 
-    const Records& receivedRoutes() const { return m_received; }
-    const Records& sentRoutes() const { return m_sent; }
-    QString storageDir() const { return m_storageDir; }
-    QString listFile(bool received) const;
-
-    // --- Records and their files
-    bool jsonToRTStruct(const QJsonObject& object, RouteTranserStruct& record) const;
-    bool rtstructToJson(const RouteTranserStruct& record, QJsonObject& object) const;
-    bool readJson(bool received);
-    bool saveJson(bool received);
+    const Records& receivedRoutes() const { return m_records.list(true); }
+    const Records& sentRoutes() const { return m_records.list(false); }
 
     // --- The officer's actions
     Q_INVOKABLE void sendRouteToReceivers(int routeIndex, const QStringList& receiversList, bool isZip = false);
@@ -174,13 +120,6 @@ public:
     // Offers every received route not stored yet to the store again.
     void storeRefusedRoutes();
 
-    // --- Sentences
-    std::string getCurrentRouteSensorId() const;
-    bool createRrtSentence(const RouteTranserStruct& record, QString& sentence) const;
-    void sendAnswerRrt(const RouteTranserStruct& record, ulvaric::nmea::data::NmeaRRT::IntendedAppStatus status);
-
-    // "N" and the block number in lower-case hex.
-    static std::string blockId(uint32_t blockNumber);
     // Why a route name from another station cannot name a file in `directory`; empty when it can.
     static QString unsafeNameReason(const QString& name, const QString& directory);
 
@@ -191,7 +130,13 @@ signals:
     void showInfo(QString info);
 
 private:
-    Records& list(bool received) { return received ? m_received : m_sent; }
+    Records& list(bool received) { return m_records.list(received); }
+    Records& received() { return m_records.list(true); }
+    const Records& received() const { return m_records.list(true); }
+    Records& sent() { return m_records.list(false); }
+    // The list as its file holds it, announced as a reset; false when there is no file.
+    bool reload(bool received);
+    bool save(bool received) { return m_records.save(received); }
     bool shown(bool received) const { return received == m_isReceivedPage; }
     void announceRow(bool received, int row);
     void announceAll(bool received);
@@ -201,8 +146,6 @@ private:
     // received record holds.
     QString receivedPathFor(const QString& name, bool zipped, size_t recordRow) const;
     void removeFile(const std::string& path) const;
-    uint64_t writeSentence(korvel::sensors::ISensorManager& manager, const std::string& sensorId,
-                           const QString& sentence, const std::string& sfi, const std::string& block) const;
     void readInformation(const korvel::sensors::RouteSentenceRRT& rrt, const std::string& sfi,
                          const std::string& block);
     void readAnswer(const korvel::sensors::RouteSentenceRRT& rrt, const std::string& sfi);
@@ -223,18 +166,16 @@ private:
     void giveUpNotStored(const Records& removed);
 
     std::unique_ptr<RouteExchangeLinks> m_links;
-    Records m_received;
-    Records m_sent;
+    RouteExchangeSentences m_sentences;
+    RouteTransferRecords m_records;
     bool m_isReceivedPage = true;
     bool m_isWaitingReceivedRoute = false;
     QStringList m_receiversNames;
-    QString m_storageDir;
     int m_replyInterval = 5000;
     int m_timerId = 0;
     int m_storeRetryMs = kStoreRetryMs;
     int m_storeTimerId = 0;
     bool m_followingStore = false;
-    AtomicWriter m_writer;
 };
 
 }  // namespace korvel::ecs::gui

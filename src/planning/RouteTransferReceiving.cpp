@@ -61,7 +61,7 @@ void RouteTransferModel::addNewReceivedRoute(const SensorBinaryDataEvent& event)
     RouteTranserStruct record;
     record.SenderSfi = sfi;
     record.PathToFile = event.path;
-    record.BlockId = blockId(blockNumber);
+    record.BlockId = RouteExchangeSentences::blockId(blockNumber);
     const size_t slash = mime.rfind('/');
     record.IsZipped = (slash == std::string::npos ? mime : mime.substr(slash + 1)) == "zip";
     record.TimeReceived = m_links->now();
@@ -70,7 +70,7 @@ void RouteTransferModel::addNewReceivedRoute(const SensorBinaryDataEvent& event)
     // A route from another station is a normal event, not a failure.
     LOG_I << "GET ROUTE " << transfer::utf8(record.RouteName) << " FROM SFI " << sfi;
     // Saved at once: a restart before its sentence must not lose the record and its file.
-    saveJson(true);
+    save(true);
 }
 
 QString RouteTransferModel::unsafeNameReason(const QString& name, const QString& directory)
@@ -97,8 +97,8 @@ QString RouteTransferModel::receivedPathFor(const QString& name, bool zipped, si
     const QString extension = QLatin1String(transfer::format(zipped).extension);
     const auto heldByAnother = [&](const QString& path) {
         const std::string bytes = path.toStdString();
-        for (size_t i = 0; i < m_received.size(); ++i)
-            if (i != recordRow && m_received[i].PathToFile == bytes)
+        for (size_t i = 0; i < received().size(); ++i)
+            if (i != recordRow && received()[i].PathToFile == bytes)
                 return true;
         return false;
     };
@@ -136,10 +136,10 @@ void RouteTransferModel::readInformation(const RouteSentenceRRT& rrt, const std:
     const QString spool = m_links->receivedSpool();
     QDir().mkpath(spool);
     size_t row = 0;
-    while (row < m_received.size() &&
-           (m_received[row].BlockId != block || m_received[row].SenderSfi != sfi || m_received[row].IsProcessed))
+    while (row < received().size() &&
+           (received()[row].BlockId != block || received()[row].SenderSfi != sfi || received()[row].IsProcessed))
         ++row;
-    if (row == m_received.size()) {
+    if (row == received().size()) {
         LOG_T << "Failed to find received route with given block id and sfi";
         return;
     }
@@ -150,11 +150,11 @@ void RouteTransferModel::readInformation(const RouteSentenceRRT& rrt, const std:
               << reason;
         return;
     }
-    RouteTranserStruct& record = m_received[row];
+    RouteTranserStruct& record = received()[row];
     const QString oldPath = QString::fromStdString(record.PathToFile);
     const QString newPath = receivedPathFor(name, record.IsZipped, row);
     if (oldPath != newPath) {
-        const AtomicWriter::Result copied = m_writer.copy(oldPath, newPath);
+        const AtomicWriter::Result copied = writer().copy(oldPath, newPath);
         if (!copied) {
             LOG_T << "failed to copy route file";
             LOG_E << "cannot copy " << oldPath << " to " << newPath << ": " << copied.error;
@@ -163,7 +163,7 @@ void RouteTransferModel::readInformation(const RouteSentenceRRT& rrt, const std:
         removeFile(record.PathToFile);
         // The record follows its file at once, whatever the reading below gives.
         record.PathToFile = newPath.toStdString();
-        saveJson(true);
+        save(true);
     }
     int version = 0;
     int64_t changedTime = 0;
@@ -178,9 +178,9 @@ void RouteTransferModel::readInformation(const RouteSentenceRRT& rrt, const std:
     record.IsMonitored = rrt.routeStatus == 'M';
     record.IsProcessed = true;
     const RouteTranserStruct answered = record;
-    sendAnswerRrt(answered, NmeaRRT::WaitingForUser);
+    m_sentences.sendAnswer(answered, NmeaRRT::WaitingForUser);
     announceRow(true, static_cast<int>(row));
-    saveJson(true);
+    save(true);
     checkForWaitingRoutes();
 }
 
@@ -188,28 +188,18 @@ void RouteTransferModel::readAnswer(const RouteSentenceRRT& rrt, const std::stri
 {
     LOG_I << "RRT answer for route " << rrt.routeName << " from SFI " << sfi;
     size_t row = 0;
-    while (row < m_sent.size() &&
-           (transfer::utf8(m_sent[row].RouteName) != rrt.routeName ||
-            std::to_string(m_sent[row].RouteVersion) != rrt.routeVersion || m_sent[row].ReceiverSfi != sfi))
+    while (row < sent().size() &&
+           (transfer::utf8(sent()[row].RouteName) != rrt.routeName ||
+            std::to_string(sent()[row].RouteVersion) != rrt.routeVersion || sent()[row].ReceiverSfi != sfi))
         ++row;
-    if (row == m_sent.size()) {
+    if (row == sent().size()) {
         LOG_E << "failed to find sent route with given sfi and route name";
         return;
     }
-    RouteTranserStruct& record = m_sent[row];
-    if (rrt.report == 'E') {
-        record.TransferStatus = 4;
-    } else {
-        switch (rrt.intendedApplicationStatus) {
-        case NmeaRRT::Accepted: record.TransferStatus = 1; break;
-        case NmeaRRT::NotImported: record.TransferStatus = 3; break;
-        case NmeaRRT::WaitingForUser: record.TransferStatus = 0; break;
-        case NmeaRRT::Rejected: record.TransferStatus = 2; break;
-        default: break;
-        }
-    }
+    if (const std::optional<int32_t> status = RouteExchangeSentences::answeredStatus(rrt))
+        sent()[row].TransferStatus = *status;
     announceRow(false, static_cast<int>(row));
-    saveJson(false);
+    save(false);
     checkForWaitingRoutes();
 }
 
@@ -217,7 +207,7 @@ void RouteTransferModel::readAnswer(const RouteSentenceRRT& rrt, const std::stri
 
 bool RouteTransferModel::validReceived(int index) const
 {
-    return index >= 0 && static_cast<size_t>(index) < m_received.size();
+    return index >= 0 && static_cast<size_t>(index) < received().size();
 }
 
 bool RouteTransferModel::acceptRoute(int index, const QString& dublicateUid, int saveMode, const QString& newName)
@@ -235,9 +225,9 @@ bool RouteTransferModel::acceptRoute(int index, const QString& dublicateUid, int
         return false;
     }
     const size_t row = static_cast<size_t>(index);
-    if (m_received[row].TransferStatus != 0) {
-        LOG_E << "route " << transfer::utf8(m_received[row].RouteName) << " from " << m_received[row].SenderSfi
-              << " not received: it is not waiting (status " << m_received[row].TransferStatus << ")";
+    if (received()[row].TransferStatus != 0) {
+        LOG_E << "route " << transfer::utf8(received()[row].RouteName) << " from " << received()[row].SenderSfi
+              << " not received: it is not waiting (status " << received()[row].TransferStatus << ")";
         return false;
     }
     QString replaces, name;
@@ -247,7 +237,7 @@ bool RouteTransferModel::acceptRoute(int index, const QString& dublicateUid, int
     case 2:
         // Refused before anything changes: the route stays waiting and its sender unanswered.
         if (const QString refusal = routeNameRefusal(newName); !refusal.isEmpty()) {
-            LOG_W << "route " << transfer::utf8(m_received[row].RouteName) << " not received as \"" << newName
+            LOG_W << "route " << transfer::utf8(received()[row].RouteName) << " not received as \"" << newName
                   << "\": " << refusal;
             return false;
         }
@@ -255,8 +245,8 @@ bool RouteTransferModel::acceptRoute(int index, const QString& dublicateUid, int
         break;
     default: return false;
     }
-    const bool stored = storeReceived(m_received[row], saveMode, replaces, name);
-    if (!stored && storeRefused(m_received[row]))
+    const bool stored = storeReceived(received()[row], saveMode, replaces, name);
+    if (!stored && storeRefused(received()[row]))
         keepNotStored(row, saveMode, replaces, name);
     else
         settleReceived(row, stored);
@@ -288,7 +278,7 @@ bool RouteTransferModel::storeRefused(const RouteTranserStruct& record) const
 
 void RouteTransferModel::settleReceived(size_t row, bool stored)
 {
-    RouteTranserStruct& record = m_received[row];
+    RouteTranserStruct& record = received()[row];
     const bool wasRefused = record.TransferStatus == kNotStoredYet;
     record.TransferStatus = stored ? 1 : 3;
     record.StoreMode = 0;
@@ -296,9 +286,9 @@ void RouteTransferModel::settleReceived(size_t row, bool stored)
     record.StoreName.clear();
     announceRow(true, static_cast<int>(row));
     removeFile(record.PathToFile);
-    saveJson(true);
+    save(true);
     const RouteTranserStruct answered = record;
-    sendAnswerRrt(answered, stored ? NmeaRRT::Accepted : NmeaRRT::NotImported);
+    m_sentences.sendAnswer(answered, stored ? NmeaRRT::Accepted : NmeaRRT::NotImported);
     checkForWaitingRoutes();
     if (wasRefused) {
         LOG_I << "received route " << transfer::utf8(answered.RouteName) << " from " << answered.SenderSfi
@@ -318,7 +308,7 @@ void RouteTransferModel::settleReceived(size_t row, bool stored)
 
 void RouteTransferModel::keepNotStored(size_t row, int saveMode, const QString& replaces, const QString& newName)
 {
-    RouteTranserStruct& record = m_received[row];
+    RouteTranserStruct& record = received()[row];
     record.TransferStatus = kNotStoredYet;
     record.StoreMode = saveMode;
     record.StoreReplaces = replaces.toStdString();
@@ -329,7 +319,7 @@ void RouteTransferModel::keepNotStored(size_t row, int saveMode, const QString& 
           << " is kept and offered again";
     // The record and its file in the spool take the route up again after a restart; its sender
     // keeps the answer that the route waits here.
-    saveJson(true);
+    save(true);
     tellNotStored(record);
     checkForWaitingRoutes();
     followNotStored();
@@ -355,7 +345,7 @@ void RouteTransferModel::tellNotStored(const RouteTranserStruct& record) const
 
 void RouteTransferModel::followNotStored()
 {
-    const bool waiting = std::any_of(m_received.begin(), m_received.end(),
+    const bool waiting = std::any_of(received().begin(), received().end(),
                                      [](const RouteTranserStruct& r) { return r.TransferStatus == kNotStoredYet; });
     if (waiting && m_storeTimerId == 0) {
         m_storeTimerId = startTimer(m_storeRetryMs, Qt::CoarseTimer);
@@ -380,21 +370,21 @@ void RouteTransferModel::storeRefusedRoutes()
     // Found again by sender and block after each: a settled route answers its sender, and
     // anything that changes the list meanwhile moves the rows.
     std::vector<std::pair<std::string, std::string>> refused;
-    for (auto it = m_received.rbegin(); it != m_received.rend(); ++it)  // oldest first
+    for (auto it = received().rbegin(); it != received().rend(); ++it)  // oldest first
         if (it->TransferStatus == kNotStoredYet)
             refused.emplace_back(it->SenderSfi, it->BlockId);
     for (const auto& [sfi, block] : refused) {
-        const auto it = std::find_if(m_received.begin(), m_received.end(), [&](const RouteTranserStruct& r) {
+        const auto it = std::find_if(received().begin(), received().end(), [&](const RouteTranserStruct& r) {
             return r.TransferStatus == kNotStoredYet && r.SenderSfi == sfi && r.BlockId == block;
         });
-        if (it == m_received.end())
+        if (it == received().end())
             continue;
         const RouteTranserStruct record = *it;
         const bool stored = storeReceived(record, record.StoreMode, QString::fromStdString(record.StoreReplaces),
                                           transfer::text(record.StoreName));
         if (!stored && storeRefused(record))
             continue;
-        settleReceived(static_cast<size_t>(it - m_received.begin()), stored);
+        settleReceived(static_cast<size_t>(it - received().begin()), stored);
     }
     followNotStored();
 }
@@ -409,7 +399,7 @@ bool RouteTransferModel::rejectRoute(int index)
         LOG_E << "sensorManager or routeDbManager is nullptr";
         return false;
     }
-    RouteTranserStruct& record = m_received[static_cast<size_t>(index)];
+    RouteTranserStruct& record = received()[static_cast<size_t>(index)];
     if (record.TransferStatus != 0) {
         LOG_E << "route " << transfer::utf8(record.RouteName) << " from " << record.SenderSfi
               << " not rejected: it is not waiting (status " << record.TransferStatus << ")";
@@ -418,9 +408,9 @@ bool RouteTransferModel::rejectRoute(int index)
     record.TransferStatus = 2;
     announceRow(true, index);
     removeFile(record.PathToFile);
-    saveJson(true);
+    save(true);
     const RouteTranserStruct answered = record;
-    sendAnswerRrt(answered, NmeaRRT::Rejected);
+    m_sentences.sendAnswer(answered, NmeaRRT::Rejected);
     checkForWaitingRoutes();
     return true;
 }
@@ -436,7 +426,7 @@ void RouteTransferModel::removeRoute(int index)
     beginRemoveRows(QModelIndex(), index, index);
     records.erase(records.begin() + index);
     endRemoveRows();
-    saveJson(m_isReceivedPage);
+    save(m_isReceivedPage);
     if (m_isReceivedPage)
         giveUpNotStored({removed});
     checkForWaitingRoutes();
@@ -448,7 +438,7 @@ void RouteTransferModel::removeAllRoutes()
     beginResetModel();
     list(m_isReceivedPage).clear();
     endResetModel();
-    saveJson(m_isReceivedPage);
+    save(m_isReceivedPage);
     if (m_isReceivedPage)
         giveUpNotStored(removed);
     checkForWaitingRoutes();
@@ -462,7 +452,7 @@ void RouteTransferModel::giveUpNotStored(const Records& removed)
             continue;
         if (IMessageSink* messages = m_links->messages())
             messages->removePermanentMessage(notStoredKey(record));
-        sendAnswerRrt(record, NmeaRRT::NotImported);
+        m_sentences.sendAnswer(record, NmeaRRT::NotImported);
     }
     followNotStored();
 }
@@ -475,7 +465,7 @@ QString RouteTransferModel::isRouteExistInSystem(int index) const
     }
     if (!m_links->hasGui() || !m_links->hasRouteList())
         return {};
-    return m_links->checkIfRouteExist(m_received[static_cast<size_t>(index)]);
+    return m_links->checkIfRouteExist(received()[static_cast<size_t>(index)]);
 }
 
 QString RouteTransferModel::routeNameRefusal(const QString& name) const
@@ -496,7 +486,7 @@ QString RouteTransferModel::suggestedRouteName(int index) const
 {
     if (!validReceived(index))
         return {};
-    QString base = transfer::text(m_received[static_cast<size_t>(index)].RouteName);
+    QString base = transfer::text(received()[static_cast<size_t>(index)].RouteName);
     for (QChar& c : base) {
         if (!routeNameCharacter(c))
             c = QLatin1Char('_');
@@ -516,13 +506,13 @@ bool RouteTransferModel::isRouteMonitored(int row) const
         LOG_E << "bad index";
         return false;
     }
-    return m_received[static_cast<size_t>(row)].IsMonitored;
+    return received()[static_cast<size_t>(row)].IsMonitored;
 }
 
 void RouteTransferModel::checkForWaitingRoutes()
 {
     bool waiting = false;
-    for (const RouteTranserStruct& record : m_received)
+    for (const RouteTranserStruct& record : received())
         waiting = waiting || record.TransferStatus == 0;
     setIsWaitingReceivedRoute(waiting);
 }

@@ -106,6 +106,16 @@ protected:
         return shown;
     }
 
+    // Until what the page shows holds `done`, looked at anew at every look (a refresh's end
+    // rebuilds a table, cells and all, so nothing found before may be held across it). The
+    // deadline is the case's own, not a guess at how long a loaded machine under a checker takes
+    // to lay out a table: only the state ends the wait early, so a page that never shows it
+    // fails however long it is given.
+    template<typename Done> static bool shows(Done done)
+    {
+        return testsupport::waitFor(done, testsupport::longestWaitMs());
+    }
+
     // A time of today, `minutes` before now (the frame opens on today). Shortly after midnight
     // that would be yesterday: the times are then counted back from two in the morning.
     static int64_t today(int minutes)
@@ -168,12 +178,15 @@ TEST_F(RecordsWindow, SettingsPageRebuildsItsColumnsPageByPage)
 
     // The title column keeps a dragged width when the table is rebuilt.
     column(table, 0)->setProperty("width", 351);
-    // A drop-down cell returns to its first entry after a choice.
-    QQuickItem* groups = item("groups_11_1");
-    ASSERT_NE(groups, nullptr);
-    // Its entries are bound once the cell is laid out, a frame or more after the cell exists.
-    EXPECT_TRUE(testsupport::waitFor([&] { return groups->property("count").toInt() == 3; }, 5000))
-        << groups->property("count").toInt();
+    // A drop-down cell returns to its first entry after a choice. Its entries are bound once the
+    // table lays the cell out, and the end of the page's refresh rebuilds the table, cells and
+    // all: the cell is the one the table shown holds, looked up at every look.
+    QQuickItem* groups = nullptr;
+    const auto groupsBound = [&] {
+        groups = item("groups_11_1");
+        return groups && groups->property("count").toInt() == 3;
+    };
+    ASSERT_TRUE(shows(groupsBound)) << (groups ? groups->property("count").toInt() : -1) << " entries";
     groups->setProperty("currentIndex", 2);
     QMetaObject::invokeMethod(groups, "activated", Q_ARG(int, 2));
     EXPECT_EQ(groups->property("currentIndex").toInt(), 0);
@@ -186,10 +199,9 @@ TEST_F(RecordsWindow, SettingsPageRebuildsItsColumnsPageByPage)
         return model->currPageNumb() == 1 && table &&
                table->property("columnCount").toInt() == model->snapshotCount() - 20 + 1;
     };
-    ASSERT_TRUE(testsupport::waitFor(lastPageShown, 5000))
-        << "rebuilt on resetTable: page " << model->currPageNumb() << ", "
-        << (table ? table->property("columnCount").toInt() : -1) << " columns, " << model->snapshotCount()
-        << " snapshots";
+    ASSERT_TRUE(shows(lastPageShown)) << "rebuilt on resetTable: page " << model->currPageNumb() << ", "
+                                      << (table ? table->property("columnCount").toInt() : -1) << " columns, "
+                                      << model->snapshotCount() << " snapshots";
     EXPECT_EQ(column(table, 0)->property("width").toInt(), 351);
     EXPECT_FALSE(item("nextPage")->property("enabled").toBool());
     EXPECT_TRUE(item("previousPage")->property("enabled").toBool());

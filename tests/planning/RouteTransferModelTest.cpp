@@ -1,5 +1,6 @@
-// Route exchange on one station: the records and their list files, the table, sending,
-// receiving, answering and time-outs, and the RRT sentences handed to the sensor manager.
+// Route exchange on one station: the lists across a restart, the table, sending, receiving,
+// answering and time-outs, and the RRT sentences handed to the sensor manager. The record store
+// and the sentences alone: RouteTransferRecordsTest, RouteExchangeSentencesTest.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -11,10 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <functional>
 
 #include "common/ExchangeStation.h"
@@ -29,6 +27,7 @@ namespace {
 using namespace korvel::sensors;
 using exchangetest::Station;
 using korvel::ecs::AtomicWriter;
+using korvel::ecs::gui::RouteExchangeSentences;
 using korvel::ecs::gui::RouteTranserStruct;
 using korvel::ecs::gui::RouteTransferModel;
 using ulvaric::nmea::data::NmeaRRT;
@@ -141,8 +140,8 @@ protected:
     {
         model().addNewReceivedRoute(fileEvent(inboxFile(route, zipped, QString::number(block)), sfi, block,
                                               zipped ? "application/zip" : "application/xml"));
-        model().readRrtSentention(
-            rrtEvent(QString::fromStdWString(route.name).toStdString(), "1", sfi, RouteTransferModel::blockId(block)));
+        model().readRrtSentention(rrtEvent(QString::fromStdWString(route.name).toStdString(), "1", sfi,
+                                           RouteExchangeSentences::blockId(block)));
     }
 
     // The sentences written, parsed.
@@ -167,55 +166,8 @@ protected:
 
 // --- Records, list files and the table
 
-TEST_F(RouteTransferTest, EveryFieldRoundTripsThroughTheListFiles)
+TEST_F(RouteTransferTest, BothListsComeBackAfterARestart)
 {
-    RouteTranserStruct full;
-    full.TransferStatus = 3;
-    full.RouteName = L"Kj\u00f8ge \u5317 \U0001F6A2";
-    full.RouteVersion = -7;
-    full.RouteChangedTime = 4'102'444'800;  // 2100
-    full.SenderSfi = "EI0001";
-    full.PathToFile = "/spool/r\xc3\xa5.rtz";
-    full.BlockId = "N1a";
-    full.ReceiverSfi = "EI0009";
-    full.TimeSent = 2'147'483'648;  // just after 2038
-    full.TimeReceived = 9'000'000'000;
-    full.IsMonitored = full.IsZipped = full.IsProcessed = true;
-    full.MessageId = 123456789;
-    RouteTranserStruct notStored = full;  // received, the store refused it: how to store it
-    notStored.TransferStatus = RouteTransferModel::kNotStoredYet;
-    notStored.StoreMode = 2;
-    notStored.StoreReplaces = "uid-old";
-    notStored.StoreName = L"Alpha 北";
-    RouteTranserStruct plain;  // defaults, no write pending
-
-    QJsonObject object;
-    for (const RouteTranserStruct& record : {full, notStored, plain}) {
-        ASSERT_TRUE(model().rtstructToJson(record, object));
-        EXPECT_EQ(object.size(), record.TransferStatus == RouteTransferModel::kNotStoredYet ? 17 : 14);
-        RouteTranserStruct back;
-        ASSERT_TRUE(model().jsonToRTStruct(object, back));
-        EXPECT_EQ(back.TransferStatus, record.TransferStatus);
-        EXPECT_EQ(back.RouteName, record.RouteName);
-        EXPECT_EQ(back.RouteVersion, record.RouteVersion);
-        EXPECT_EQ(back.RouteChangedTime, record.RouteChangedTime);
-        EXPECT_EQ(back.SenderSfi, record.SenderSfi);
-        EXPECT_EQ(back.PathToFile, record.PathToFile);
-        EXPECT_EQ(back.BlockId, record.BlockId);
-        EXPECT_EQ(back.ReceiverSfi, record.ReceiverSfi);
-        EXPECT_EQ(back.TimeSent, record.TimeSent);
-        EXPECT_EQ(back.TimeReceived, record.TimeReceived);
-        EXPECT_EQ(back.IsMonitored, record.IsMonitored);
-        EXPECT_EQ(back.IsZipped, record.IsZipped);
-        EXPECT_EQ(back.IsProcessed, record.IsProcessed);
-        EXPECT_EQ(back.MessageId, record.MessageId);
-        EXPECT_EQ(back.StoreMode, record.StoreMode);
-        EXPECT_EQ(back.StoreReplaces, record.StoreReplaces);
-        EXPECT_EQ(back.StoreName, record.StoreName);
-    }
-    EXPECT_EQ(object.value("MessageId").toDouble(), 18446744073709551616.0);
-
-    // Through the files of a restarted model, received and sent apart.
     model().addNewReceivedRoute(fileEvent(inboxFile(*namedRoute(L"Alpha")), "EI0001", 1));
     send(namedRoute(L"Beta"), {"EI0003", "EI0004"});
     ASSERT_EQ(model().sentRoutes().size(), 2u);
@@ -228,88 +180,12 @@ TEST_F(RouteTransferTest, EveryFieldRoundTripsThroughTheListFiles)
     ASSERT_EQ(restarted.sentRoutes().size(), 2u);
     EXPECT_EQ(restarted.sentRoutes()[0].ReceiverSfi, "EI0004") << "row 0 is the newest";
     EXPECT_EQ(restarted.sentRoutes()[1].MessageId, firstId);
-
-    // Indented by four, keys sorted, an array in list order.
-    QFile file(restarted.listFile(false));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    EXPECT_TRUE(text.startsWith("[\n    {\n        \"BlockId\""));
-    EXPECT_LT(text.indexOf("\"EI0004\""), text.indexOf("\"EI0003\""));
-}
-
-TEST_F(RouteTransferTest, ReadingDropsBadRecordsAndReadsOddValuesAsDefaults)
-{
-    QJsonObject good;
-    RouteTranserStruct record;
-    record.RouteName = L"Good";
-    model().rtstructToJson(record, good);
-    const auto with = [&](const char* key, const QJsonValue& value) {
-        QJsonObject o = good;
-        o.insert(key, value);
-        return o;
-    };
-    QJsonObject noZipped = good;
-    noZipped.remove("IsZipped");
-    QJsonObject badStoreMode = with("TransferStatus", RouteTransferModel::kNotStoredYet);
-    badStoreMode.insert("StoreMode", 3);
-    QJsonArray array{good,
-                     with("TransferStatus", 7),
-                     badStoreMode,
-                     with("TransferStatus", -2),
-                     noZipped,
-                     5,
-                     with("RouteVersion", 2.5),
-                     with("RouteName", 12),
-                     with("IsZipped", "yes"),
-                     with("TimeSent", 1e30),
-                     with("RouteChangedTime", "1700000000")};
-    QFile file(model().listFile(true));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(array).toJson());
-    file.close();
-
-    QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
-    ASSERT_TRUE(model().readJson(true));
-    EXPECT_EQ(reset.count(), 1);
-    const auto& read = model().receivedRoutes();
-    ASSERT_EQ(read.size(), 6u) << "status 7, a save mode 3, status -2, no IsZipped and a number are dropped";
-    EXPECT_EQ(read[0].RouteName, L"Good");
-    EXPECT_EQ(read[1].RouteVersion, 0) << "not integral";
-    EXPECT_EQ(read[2].RouteName, L"") << "another type";
-    EXPECT_FALSE(read[3].IsZipped);
-    EXPECT_EQ(read[4].TimeSent, 0) << "out of range";
-    EXPECT_EQ(read[5].RouteChangedTime, 0) << "text";
-}
-
-TEST_F(RouteTransferTest, ADamagedListIsKeptAsideAndReadAsEmpty)
-{
-    for (const QByteArray& content : {QByteArray("garbage"), QByteArray("["), QByteArray("{\"a\": 1}")}) {
-        SCOPED_TRACE(content.toStdString());
-        m_logger->clear();
-        for (const QString& old : QDir(model().storageDir()).entryList({"sentRoutes.json.bad-*"}, QDir::Files))
-            QFile::remove(QDir(model().storageDir()).filePath(old));
-        QFile file(model().listFile(false));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        file.close();
-        EXPECT_TRUE(model().readJson(false));
-        EXPECT_TRUE(model().sentRoutes().empty());
-        EXPECT_EQ(m_logger->countContaining("route exchange list unreadable"), 1u);
-        const QStringList aside = QDir(model().storageDir()).entryList({"sentRoutes.json.bad-*"}, QDir::Files);
-        ASSERT_EQ(aside.size(), 1);
-        QFile kept(QDir(model().storageDir()).filePath(aside.first()));
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), content);
-        EXPECT_FALSE(QFile::exists(model().listFile(false)));
-    }
-    // A missing file leaves the list as it is.
-    EXPECT_FALSE(model().readJson(false));
 }
 
 TEST_F(RouteTransferTest, AFailedSaveKeepsTheOldFileAndTheList)
 {
     send(namedRoute(L"Alpha"), {"EI0003"});
-    QFile file(model().listFile(false));
+    QFile file(model().records().listFile(false));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
@@ -319,23 +195,6 @@ TEST_F(RouteTransferTest, AFailedSaveKeepsTheOldFileAndTheList)
     model().sendRouteToReceivers(0, {"EI0004"});
     EXPECT_TRUE(m_logger->contains("failed to write", 4));
     EXPECT_EQ(model().sentRoutes().size(), 2u) << "the list in memory stays";
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
-    file.close();
-
-    // A file size limit: the write is cut, the old file stays.
-    model().writer().setFault({});
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    m_logger->clear();
-    const bool saved = model().saveJson(false);
-    setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_FALSE(saved);
-    EXPECT_TRUE(m_logger->contains("failed to write", 4));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
 }
@@ -436,10 +295,10 @@ TEST_F(RouteTransferTest, SendingWritesOneFileAndOneRecordPerAcceptedStation)
     EXPECT_FALSE(sent[0].IsProcessed);
 
     // The plain format, and an empty receiver list: the file is written, the list saved.
-    QFile::remove(model().listFile(false));
+    QFile::remove(model().records().listFile(false));
     send(namedRoute(L"Gamma"), {});
     EXPECT_TRUE(QFile::exists(station.spool(false) + "/Gamma.rtz"));
-    EXPECT_TRUE(QFile::exists(model().listFile(false)));
+    EXPECT_TRUE(QFile::exists(model().records().listFile(false)));
     EXPECT_EQ(model().sentRoutes().size(), 2u);
 }
 
@@ -565,59 +424,6 @@ TEST_F(RouteTransferTest, AFailedInformationSentenceLeavesTheRecordUnprocessed)
         EXPECT_TRUE(logged(c.line)) << c.line;
         EXPECT_FALSE(other.model->sentRoutes()[0].IsProcessed);
         EXPECT_EQ(other.model->sentRoutes()[0].MessageId, id);
-    }
-}
-
-TEST_F(RouteTransferTest, InformationSentenceNamesTheMonitoredRouteWithItsNextWaypoint)
-{
-    struct Case
-    {
-        const char* what;
-        std::wstring voyageRoute;
-        QVariant next;
-        const char* status;
-        const char* waypoint;
-    };
-    const Case cases[] = {
-        {"the active route", L"Alpha", 3, "M", "3"},
-        {"no parameters value", L"Alpha", QVariant(), "M", "0"},
-        {"a value that is no integer", L"Alpha", QStringLiteral("x"), "M", "0"},
-        {"another route active", L"Alphabet", 3, "A", ""},
-        {"no voyage", L"", 3, "A", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        state().voyage.route = c.voyageRoute.empty() ? nullptr : namedRoute(c.voyageRoute);
-        state().voyage.parameters = std::make_shared<exchangetest::NextWaypoint>(c.next);
-        RouteTranserStruct record;
-        record.RouteName = L"Alpha";
-        record.RouteVersion = -3;
-        QString sentence;
-        ASSERT_TRUE(model().createRrtSentence(record, sentence));
-        const NmeaRRT rrt = parsed(sentence.toStdString());
-        EXPECT_EQ(std::string(1, rrt.routeStatus()), c.status);
-        EXPECT_EQ(rrt.waypoint(), c.waypoint);
-        EXPECT_EQ(rrt.routeVersion(), "-3");
-        EXPECT_EQ(rrt.report(), 0);
-    }
-    state().voyage.parameters = nullptr;
-    state().voyage.route = namedRoute(L"Alpha");
-    RouteTranserStruct record;
-    record.RouteName = L"Alpha";
-    QString sentence;
-    ASSERT_TRUE(model().createRrtSentence(record, sentence));
-    EXPECT_EQ(parsed(sentence.toStdString()).waypoint(), "0") << "no parameters at all";
-}
-
-TEST_F(RouteTransferTest, TalkerIsTheStartOfTheOwnSfi)
-{
-    for (const auto& [sfi, address] : {std::pair<std::string, std::string>{"EI0001", "$EI"}, {"E", "$E"}, {"", "$"}}) {
-        state().sensorManager->setSfi(sfi);
-        RouteTranserStruct record;
-        record.RouteName = L"Alpha";
-        QString sentence;
-        ASSERT_TRUE(model().createRrtSentence(record, sentence));
-        EXPECT_EQ(parsed(sentence.toStdString()).address(), address) << sfi;
     }
 }
 
@@ -1022,7 +828,7 @@ TEST_F(RouteTransferTest, ARouteTheStoreRefusesIsKeptToldAndStoredOnceItTakesIt)
         EXPECT_FALSE(QFile::exists(QString::fromStdString(other.model->receivedRoutes()[0].PathToFile)));
         ASSERT_EQ(other.state->sensorManager->writes().size(), answers + 1);
         EXPECT_EQ(parsed(other.state->sensorManager->writes().back().data).intendedAppStatus(), 'A');
-        QFile list(other.model->listFile(true));
+        QFile list(other.model->records().listFile(true));
         ASSERT_TRUE(list.open(QIODevice::ReadOnly));
         EXPECT_EQ(QJsonDocument::fromJson(list.readAll()).array().at(0).toObject().value("TransferStatus").toInt(), 1);
         // Nothing more is tried once it is stored.

@@ -1,5 +1,4 @@
-// The received and sent lists as records in their JSON files.
-#include "planning/RouteTransferModel.h"
+#include "planning/RouteTransferRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,15 +38,14 @@ std::string storedBytes(const QJsonValue& value)
 
 }  // namespace
 
-QString RouteTransferModel::listFile(bool received) const
+QString RouteTransferRecords::listFile(bool received) const
 {
-    return m_storageDir.isEmpty() ? QString()
-                                  : QDir(m_storageDir).filePath(received ? kReceivedFileName : kSentFileName);
+    return m_directory.isEmpty() ? QString() : QDir(m_directory).filePath(received ? kReceivedFileName : kSentFileName);
 }
 
-bool RouteTransferModel::rtstructToJson(const RouteTranserStruct& r, QJsonObject& o) const
+QJsonObject RouteTransferRecords::toJson(const RouteTranserStruct& r)
 {
-    o = QJsonObject();
+    QJsonObject o;
     o.insert("TransferStatus", r.TransferStatus);
     o.insert("RouteName", transfer::text(r.RouteName));
     o.insert("RouteVersion", r.RouteVersion);
@@ -68,21 +66,21 @@ bool RouteTransferModel::rtstructToJson(const RouteTranserStruct& r, QJsonObject
         o.insert("StoreReplaces", QString::fromStdString(r.StoreReplaces));
         o.insert("StoreName", transfer::text(r.StoreName));
     }
-    return true;
+    return o;
 }
 
-bool RouteTransferModel::jsonToRTStruct(const QJsonObject& o, RouteTranserStruct& r) const
+std::optional<RouteTranserStruct> RouteTransferRecords::fromJson(const QJsonObject& o)
 {
     static const char* const keys[] = {
         "TransferStatus", "RouteName", "RouteVersion", "RouteChangedTime", "SenderSfi", "PathToFile",  "BlockId",
         "ReceiverSfi",    "TimeSent",  "TimeReceived", "IsMonitored",      "IsZipped",  "IsProcessed", "MessageId"};
     for (const char* key : keys)
         if (!o.contains(QLatin1String(key)))
-            return false;
+            return std::nullopt;
     const QJsonValue status = o.value("TransferStatus");
     const int32_t transferStatus = storedInteger<int32_t>(status);
     if (transferStatus < -1 || transferStatus > kNotStoredYet)
-        return false;
+        return std::nullopt;
     RouteTranserStruct read;
     read.TransferStatus = transferStatus;
     read.RouteName = o.value("RouteName").isString() ? o.value("RouteName").toString().toStdWString() : std::wstring();
@@ -103,25 +101,22 @@ bool RouteTransferModel::jsonToRTStruct(const QJsonObject& o, RouteTranserStruct
     if (read.TransferStatus == kNotStoredYet) {
         read.StoreMode = storedInteger<int32_t>(o.value("StoreMode"));
         if (read.StoreMode < 0 || read.StoreMode > 2)
-            return false;
+            return std::nullopt;
         read.StoreReplaces = storedBytes(o.value("StoreReplaces"));
         read.StoreName = o.value("StoreName").toString().toStdWString();
     }
-    r = read;
-    return true;
+    return read;
 }
 
-bool RouteTransferModel::readJson(bool received)
+std::optional<RouteTransferRecords::Records> RouteTransferRecords::load(bool received)
 {
     const QString path = listFile(received);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return false;
+        return std::nullopt;
     const QByteArray bytes = file.readAll();
     file.close();
-    beginResetModel();
-    Records& records = list(received);
-    records.clear();
+    Records records;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
@@ -130,28 +125,22 @@ bool RouteTransferModel::readJson(bool received)
         LOG_E << "route exchange list unreadable ("
               << (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an array"))
               << "), kept as " << aside;
-    } else {
-        for (const QJsonValue& element : document.array()) {
-            RouteTranserStruct record;
-            if (jsonToRTStruct(element.toObject(), record))
-                records.push_back(record);
-        }
+        return records;
     }
-    endResetModel();
-    return true;
+    for (const QJsonValue& element : document.array())
+        if (std::optional<RouteTranserStruct> record = fromJson(element.toObject()))
+            records.push_back(std::move(*record));
+    return records;
 }
 
-bool RouteTransferModel::saveJson(bool received)
+bool RouteTransferRecords::save(bool received)
 {
     const QString path = listFile(received);
     if (path.isEmpty())
         return false;
     QJsonArray array;
-    for (const RouteTranserStruct& record : list(received)) {
-        QJsonObject object;
-        rtstructToJson(record, object);
-        array.append(object);
-    }
+    for (const RouteTranserStruct& record : list(received))
+        array.append(toJson(record));
     const AtomicWriter::Result result = m_writer.write(path, QJsonDocument(array).toJson(QJsonDocument::Indented));
     if (!result) {
         LOG_E << "failed to write " << path << ": " << result.error;

@@ -1,0 +1,86 @@
+#include "PlantedFaults.h"
+
+#include <climits>
+#include <cstring>
+
+namespace korvel::ecs::canary {
+
+namespace {
+
+struct LostOnPool
+{
+    char bytes[kLostOnPoolBytes];
+};
+
+struct LostOnEngineThread
+{
+    char bytes[kLostOnEngineThreadBytes];
+};
+
+// The last place a lost block's pointer was seen, cleared at once: the compiler cannot drop an
+// allocation it publishes.
+std::atomic<void*> lastLost{nullptr};
+
+template<typename Block> Q_NEVER_INLINE void loseBlock()
+{
+    auto* block = new Block;
+    std::memset(block->bytes, 0x5a, sizeof block->bytes);
+    lastLost.store(block);
+    lastLost.store(nullptr);
+}
+
+Q_NEVER_INLINE void loseBlockOnPool()
+{
+    loseBlock<LostOnPool>();
+}
+
+Q_NEVER_INLINE void loseBlockOnEngineThread()
+{
+    loseBlock<LostOnEngineThread>();
+}
+
+}  // namespace
+
+PlantedFaults::PlantedFaults() : m_cells(std::make_unique<int[]>(static_cast<size_t>(m_size))), m_largest(INT_MAX)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(1);
+    connect(&m_timer, &QTimer::timeout, this, &PlantedFaults::writePastEnd);
+}
+
+PlantedFaults::~PlantedFaults() = default;
+
+void PlantedFaults::overrunInTimerSlot()
+{
+    m_timer.start();
+}
+
+void PlantedFaults::overflowInQueuedCall()
+{
+    postTo(this, [this] { addPastLargest(); });
+}
+
+Q_NEVER_INLINE void PlantedFaults::writePastEnd()
+{
+    m_cells[static_cast<size_t>(m_size)] = 42;
+    m_reached = true;
+}
+
+Q_NEVER_INLINE void PlantedFaults::addPastLargest()
+{
+    m_sum = m_largest + 1;
+    m_reached = true;
+}
+
+QFuture<NoResult> leakOnPool(QThreadPool& pool)
+{
+    return runOnPool(pool, [] { loseBlockOnPool(); });
+}
+
+void LeakingInterceptor::interceptRequest(QWebEngineUrlRequestInfo&)
+{
+    loseBlockOnEngineThread();
+    m_requests.fetch_add(1);
+}
+
+}  // namespace korvel::ecs::canary
