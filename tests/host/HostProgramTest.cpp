@@ -34,8 +34,8 @@ namespace {
 
 using hostrun::HostBusTest;
 using hostrun::HostProgramTest;
-using hostrun::kModuleConnection;
 using hostrun::kBoundsHold;
+using hostrun::kModuleConnection;
 using hostrun::kRunAfterFrameMs;
 
 // Processes other than this one whose command line or environment holds `text`.
