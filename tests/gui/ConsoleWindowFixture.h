@@ -19,6 +19,7 @@
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
 #include "gui/GuiBase.h"
+#include "nmea/NmeaDecoder.h"
 #include "plugin/EventHandOver.h"
 #include "plugin/EventProcessor.h"
 
@@ -47,6 +48,15 @@ protected:
         window = korvel::ecs::lookup::guiRoot()->getQuickWindow(0);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(ready->count() > 0 || ready->wait(testsupport::scaled(20000))) << "the chart window started";
+    }
+    // The console of the voyages with its DSC radio station: the log's sensors, the AIS unit and
+    // the station.
+    void setUpWithDscRadio()
+    {
+        auto sensors = sim::nmeaSensorConfigs();
+        sensors.push_back(testsupport::sensor(sim::NmeaSources().dsc, korvel::sensors::SensorType::DscRadio));
+        env.sensorManager->setConfigs(sensors);
+        ConsoleWindowTest::SetUp();
     }
     void TearDown() override
     {

@@ -119,11 +119,7 @@ class ShipInDistress : public ConsoleWindowTest
 protected:
     void SetUp() override
     {
-        // The console of the voyages with its DSC radio station.
-        auto sensors = sim::nmeaSensorConfigs();
-        sensors.push_back(testsupport::sensor(sim::NmeaSources().dsc, korvel::sensors::SensorType::DscRadio));
-        env.sensorManager->setConfigs(sensors);
-        ConsoleWindowTest::SetUp();
+        setUpWithDscRadio();
         if (HasFatalFailure())
             return;
         // The DSC layer as the console starts: off; the day palette.

@@ -171,11 +171,7 @@ class WholeOnScreen : public ConsoleWindowTest
 protected:
     void SetUp() override
     {
-        // The console of the voyages: the log's sensors, the AIS unit and the DSC radio station.
-        auto sensors = sim::nmeaSensorConfigs();
-        sensors.push_back(testsupport::sensor(sim::NmeaSources().dsc, korvel::sensors::SensorType::DscRadio));
-        env.sensorManager->setConfigs(sensors);
-        ConsoleWindowTest::SetUp();
+        setUpWithDscRadio();
         if (HasFatalFailure())
             return;
         testsupport::takeQtWarnings();

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include "common/TestSupport.h"
+#include "HostRun.h"
 
 ECS_STARTS_THREADS;
 
@@ -50,18 +51,7 @@ class HostRun
 public:
     HostRun(const QString& config, const QStringList& extra, const QProcessEnvironment& added = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("ECS_SYSTEM_ROOT");
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + config + "/no-system-bus");
-        for (const QString& key : added.keys())
-            env.insert(key, added.value(key));
-        m_host.setProcessEnvironment(env);
-        m_host.setProcessChannelMode(QProcess::MergedChannels);
-        m_host.start(QStringLiteral(ECS_HOST_PATH),
-                     QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", config, "--mock-services",
-                                 "--no-nmea", "--no-navtex", "--no-peer"} +
-                         extra);
+        hostrun::startOnConfig(m_host, config, QStringList{"--no-nmea", "--no-navtex", "--no-peer"} + extra, added);
     }
     ~HostRun()
     {

@@ -27,6 +27,24 @@
 
 namespace hostrun {
 
+// Starts the demo host on `config` with the module, its mocked services and no system bus, as a
+// newcomer starts a console there: `arguments` after those, `added` on the environment.
+inline void startOnConfig(QProcess& host, const QString& config, const QStringList& arguments,
+                          const QProcessEnvironment& added = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("ECS_SYSTEM_ROOT");
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + config + "/no-system-bus");
+    for (const QString& key : added.keys())
+        env.insert(key, added.value(key));
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(ECS_HOST_PATH),
+               QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", config, "--mock-services"} +
+                   arguments);
+}
+
 // The demo host run as a newcomer would: it must end cleanly on its timer and on Ctrl-C.
 class HostProgramTest : public ::testing::Test
 {

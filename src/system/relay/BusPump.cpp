@@ -15,6 +15,36 @@ constexpr size_t kPumpAnsweredKept = 4096;
 constexpr size_t kPumpAddressReplyBytes = 64 * 1024;
 const std::string kPumpNoReply = "org.freedesktop.DBus.Error.NoReply";
 
+enum class Next { Broken, Wait, Header };
+
+// Drops and passes on what is left of the message under way, then reads the next message's
+// header once it is whole; Broken when the stream holds what is no message.
+template<typename Stream>
+Next nextHeader(Stream& s, size_t bufferBytes, std::optional<buswire::Header>* header, size_t* length)
+{
+    if (s.dropping > 0) {
+        const size_t dropped = std::min(s.dropping, s.in.size());
+        s.in.erase(0, dropped);
+        s.dropping -= dropped;
+    }
+    if (s.passing > 0) {
+        const size_t moved = std::min(s.passing, s.in.size());
+        s.out.append(s.in, 0, moved);
+        s.in.erase(0, moved);
+        s.passing -= moved;
+    }
+    if (s.dropping > 0 || s.passing > 0 || s.in.empty())
+        return Next::Wait;
+    size_t headerLength = 0;
+    const buswire::Frame found = buswire::headerFrame(s.in, &headerLength, length);
+    if (found == buswire::Frame::Invalid || headerLength > bufferBytes)
+        return Next::Broken;
+    if (found == buswire::Frame::Partial)
+        return Next::Wait;
+    *header = buswire::parseHeader(s.in);
+    return *header ? Next::Header : Next::Broken;
+}
+
 }  // namespace
 
 BusPump::BusPump(int daemon, int peer, std::string uniqueName, Limits limits, RelayAddress relayAddress,
@@ -120,24 +150,11 @@ bool BusPump::fromPeer(Time now)
 {
     Stream& s = m_up;
     for (;;) {
-        if (s.passing > 0) {
-            const size_t moved = std::min(s.passing, s.in.size());
-            s.out.append(s.in, 0, moved);
-            s.in.erase(0, moved);
-            s.passing -= moved;
-        }
-        if (s.passing > 0 || s.in.empty())
-            return true;
-        size_t headerLength = 0;
+        std::optional<buswire::Header> header;
         size_t length = 0;
-        const buswire::Frame found = buswire::headerFrame(s.in, &headerLength, &length);
-        if (found == buswire::Frame::Invalid || headerLength > m_limits.bufferBytes)
-            return false;
-        if (found == buswire::Frame::Partial)
-            return true;
-        const std::optional<buswire::Header> header = buswire::parseHeader(s.in);
-        if (!header)
-            return false;
+        const Next next = nextHeader(s, m_limits.bufferBytes, &header, &length);
+        if (next != Next::Header)
+            return next == Next::Wait;
         if (header->type == buswire::MethodCall && !(header->flags & buswire::kNoReplyExpected) &&
             !m_calls.count(header->serial)) {
             Call call;
@@ -155,29 +172,11 @@ bool BusPump::fromDaemon(Time now)
 {
     Stream& s = m_down;
     for (;;) {
-        if (s.dropping > 0) {
-            const size_t dropped = std::min(s.dropping, s.in.size());
-            s.in.erase(0, dropped);
-            s.dropping -= dropped;
-        }
-        if (s.passing > 0) {
-            const size_t moved = std::min(s.passing, s.in.size());
-            s.out.append(s.in, 0, moved);
-            s.in.erase(0, moved);
-            s.passing -= moved;
-        }
-        if (s.dropping > 0 || s.passing > 0 || s.in.empty())
-            return true;
-        size_t headerLength = 0;
+        std::optional<buswire::Header> header;
         size_t length = 0;
-        const buswire::Frame found = buswire::headerFrame(s.in, &headerLength, &length);
-        if (found == buswire::Frame::Invalid || headerLength > m_limits.bufferBytes)
-            return false;
-        if (found == buswire::Frame::Partial)
-            return true;
-        const std::optional<buswire::Header> header = buswire::parseHeader(s.in);
-        if (!header)
-            return false;
+        const Next next = nextHeader(s, m_limits.bufferBytes, &header, &length);
+        if (next != Next::Header)
+            return next == Next::Wait;
         const bool reply = header->type == buswire::MethodReturn || header->type == buswire::Error;
         if (reply && header->replySerial && m_answered.count(*header->replySerial)) {
             // Answered by the relay already: the caller has moved on.
