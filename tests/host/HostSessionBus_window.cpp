@@ -170,14 +170,17 @@ TEST_P(HostSessionBusFaultTest, HoldsUpNothing)
     if (c.fault == Fault::DisplayNamesHung) {
         ASSERT_TRUE(setDisplayAccessibilityBus("unix:path=" + hung));
     }
-    // A run ended by the signal is given longer than it lasts.
-    startHost({"--exit-after", QString::number(c.endBySignal ? 120 : kRunAfterFrameMs / 1000 + 2)});
+    // A run ended by the signal is given longer than it lasts. The officer's tap on the menu
+    // button, after the first frame, goes through the window's input and the accessibility bridge.
+    startHost({"--exit-after", QString::number(c.endBySignal ? 120 : kRunAfterFrameMs / 1000 + 2), "--press-keys",
+               "Click menuButton"});
     ASSERT_TRUE(readUntil("ecs-host: first frame ", 40000).contains("ecs-host: first frame "))
         << m_output.toStdString();
     if (c.endBySignal)
         readFor(kRunAfterFrameMs);
     expectTimelyEnd(c.endBySignal);
     expectFramesOnTime();
+    EXPECT_TRUE(m_output.contains("ecs-host: tapped menuButton")) << m_output.toStdString();
     if (c.stop != Stop::Never) {
         EXPECT_TRUE(m_proxy->stopped()) << "the host's connection did not reach the step";
     }
