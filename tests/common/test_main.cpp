@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,16 +65,39 @@ namespace {
 // render thread, the D-Bus connection's), a library's.
 std::atomic<unsigned> threadsStarted{0};
 
-// Threads of the process beside the calling one, by name. Qt's X reader, which a window
-// program's application starts, is left out: it only queues the X server's events for the GUI
-// thread, and no code of ours runs on it.
-std::vector<std::string> threadsBeside()
+// A thread of the process: its id and its start (an id can be taken again once its thread ended).
+std::string threadKey(const QString& task)
+{
+    QFile stat("/proc/self/task/" + task + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    // The start time is the 22nd field, the 20th after the name's closing parenthesis.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return task.toStdString() + ":" + (fields.size() > 19 ? fields.at(19).toStdString() : std::string());
+}
+
+// The threads alive now beside the calling one.
+std::set<std::string> threadsAlive()
+{
+    std::set<std::string> keys;
+    const QString self = QString::number(gettid());
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (task != self)
+            keys.insert(threadKey(task));
+    return keys;
+}
+
+// Threads of the process beside the calling one, by name, but those of `before`. Qt's X reader,
+// which a window program's application starts, is left out: it only queues the X server's events
+// for the GUI thread, and no code of ours runs on it.
+std::vector<std::string> threadsBeside(const std::set<std::string>& before)
 {
     std::vector<std::string> names;
     const QString self = QString::number(gettid());
     for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm("/proc/self/task/" + task + "/comm");
-        if (task == self || !comm.open(QIODevice::ReadOnly))
+        if (task == self || before.count(threadKey(task)) || !comm.open(QIODevice::ReadOnly))
             continue;
         const std::string name = comm.readAll().trimmed().toStdString();
         if (name != "QXcbEventQueue")
@@ -93,6 +117,10 @@ std::vector<std::string> threadsBeside()
 class ThreadStarts : public ::testing::EmptyTestEventListener
 {
 public:
+    // Made once the application is: the threads its platform started for it (the X reader, the
+    // OpenGL driver's workers of its shared context) run none of our code and are left out; a
+    // global environment's or a suite's come later and are not.
+    ThreadStarts() : m_platform(threadsAlive()) {}
     // The cases that started a thread while their file does not say so.
     const std::vector<std::string>& unmarked() const { return m_unmarked; }
     // Suites with no marked file that began beside a thread from before, and whether an earlier
@@ -106,7 +134,7 @@ private:
         bool marked = false;
         for (int i = 0; i < suite.total_test_count() && !marked; ++i)
             marked = saysStartsThreads(suite.GetTestInfo(i)->file());
-        const std::vector<std::string> beside = marked ? std::vector<std::string>{} : threadsBeside();
+        const std::vector<std::string> beside = marked ? std::vector<std::string>{} : threadsBeside(m_platform);
         if (beside.empty())
             return;
         std::string names;
@@ -140,6 +168,7 @@ private:
         return found->second;
     }
 
+    const std::set<std::string> m_platform;
     unsigned m_seen = 0;
     std::map<std::string, bool> m_marked;
     std::vector<std::string> m_unmarked;
