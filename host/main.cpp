@@ -786,7 +786,8 @@ QJsonValue busesSection(const korvel::ecs::EnvironmentBuses& buses)
     return QJsonObject{{"relayed", relayed},
                        {"longestWaitMs", double(buses.longestWaitMs())},
                        {"callsAnswered", double(buses.callsAnswered())},
-                       {"peersServed", double(buses.peersServed())}};
+                       {"peersServed", double(buses.peersServed())},
+                       {"daemonsGreeted", double(buses.daemonsGreeted())}};
 }
 
 int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& timeline,

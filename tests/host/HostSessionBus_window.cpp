@@ -187,9 +187,12 @@ TEST_P(HostSessionBusFaultTest, HoldsUpNothing)
     if (listener) {
         EXPECT_GE(listener->taken(), 1u) << "the host never asked the accessibility bus";
     }
-    // A daemon that answers each step within the bound is used.
+    // A daemon that answers each step within the bound is used: the relay's connection to it is
+    // made and kept for the peers. Qt's own connection is served when it comes once that one is
+    // made; one that comes earlier is closed on within the hold (the longest wait below), as
+    // the window's thread cannot wait for the late answers.
     if (c.fault == Fault::SessionLate) {
-        EXPECT_GE(reported("buses").value("peersServed").toDouble(), 1) << m_output.toStdString();
+        EXPECT_GE(reported("buses").value("daemonsGreeted").toDouble(), 1) << m_output.toStdString();
     }
     // The accessibility bus the display names is the module's to relay, not the host's.
     if (c.fault != Fault::DisplayNamesHung) {

@@ -104,6 +104,7 @@ struct BusRelay::Impl
     std::atomic<size_t> answered{0};
     std::atomic<long long> longestWait{0};
     std::atomic<size_t> served{0};
+    std::atomic<size_t> greeted{0};
 
     // The relay's thread's own.
     std::vector<std::unique_ptr<RelaySession>> sessions;
@@ -130,7 +131,7 @@ struct BusRelay::Impl
     void run();
     void take(Command& command, Time now);
     void serveOn(uint64_t id, const std::string& address, int listener, Time now);
-    std::unique_ptr<DaemonHandshake> connect(const std::string& address, Time now) const;
+    std::unique_ptr<DaemonHandshake> connect(const std::string& address, Time now);
     void accept(RelayEndpoint& endpoint);
     void acceptOnce(RelaySession& session);
     // Moves a session on as far as it can go without an event.
@@ -236,6 +237,11 @@ size_t BusRelay::callsAnswered() const
 size_t BusRelay::peersServed() const
 {
     return m->served;
+}
+
+size_t BusRelay::daemonsGreeted() const
+{
+    return m->greeted;
 }
 
 long long BusRelay::longestWaitMs() const
@@ -416,9 +422,9 @@ void BusRelay::Impl::serveOn(uint64_t id, const std::string& address, int listen
     endpoints.push_back(std::move(endpoint));
 }
 
-std::unique_ptr<DaemonHandshake> BusRelay::Impl::connect(const std::string& address, Time now) const
+std::unique_ptr<DaemonHandshake> BusRelay::Impl::connect(const std::string& address, Time now)
 {
-    auto daemon = std::make_unique<DaemonHandshake>(limits.answerMs, limits.bufferBytes);
+    auto daemon = std::make_unique<DaemonHandshake>(limits.answerMs, limits.bufferBytes, [this] { ++greeted; });
     daemon->start(address, now);
     return daemon;
 }

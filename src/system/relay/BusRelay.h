@@ -102,6 +102,8 @@ public:
     size_t callsAnswered() const;
     // Peers of the endpoints of serve() relayed to their daemon so far.
     size_t peersServed() const;
+    // Connections to a daemon that answered Hello so far, made for a peer or ahead of one.
+    size_t daemonsGreeted() const;
     // The longest a peer waited for an answer from the relay: to its Hello at an endpoint of
     // serve(), or to a call, whoever answered it.
     long long longestWaitMs() const;

@@ -205,6 +205,8 @@ void DaemonHandshake::greeted()
         m_held += m_in.substr(length);
         m_in.clear();
         m_state = State::Greeted;
+        if (m_greeted)
+            m_greeted();
         return;
     }
 }

@@ -7,8 +7,10 @@
 #include <poll.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/relay/BusAddress.h"
@@ -21,7 +23,11 @@ class DaemonHandshake
 public:
     enum class State { Connecting, Authenticating, Greeting, Greeted, Failed };
 
-    DaemonHandshake(int answerMs, size_t bufferBytes) : m_answerMs(answerMs), m_bufferBytes(bufferBytes) {}
+    // `greeted` is called once the daemon has answered Hello.
+    DaemonHandshake(int answerMs, size_t bufferBytes, std::function<void()> greeted = {})
+        : m_answerMs(answerMs), m_bufferBytes(bufferBytes), m_greeted(std::move(greeted))
+    {
+    }
     ~DaemonHandshake() { closeFd(m_fd); }
     DaemonHandshake(const DaemonHandshake&) = delete;
     DaemonHandshake& operator=(const DaemonHandshake&) = delete;
@@ -59,6 +65,7 @@ private:
 
     const int m_answerMs;
     const size_t m_bufferBytes;
+    const std::function<void()> m_greeted;
     State m_state = State::Connecting;
     std::vector<BusSocket> m_sockets;
     size_t m_nextSocket = 0;

@@ -60,6 +60,8 @@ public:
     size_t callsAnswered() const { return m_relay.callsAnswered(); }
     // Connections of the process relayed to a bus so far (the accessibility bus's among them).
     size_t peersServed() const { return m_relay.peersServed(); }
+    // Connections to these buses' daemons that answered Hello, made for a peer or ahead of one.
+    size_t daemonsGreeted() const { return m_relay.daemonsGreeted(); }
 
     // The variable that marks a process whose buses are relayed (its value: the process id).
     static constexpr const char* kMarkVariable = "ECS_BUSES_RELAYED";
