@@ -168,17 +168,17 @@ inline double textContrast(const QImage& image, QQuickItem* text)
 // after it is drawn; the first frame counted may have begun before the change.
 inline bool waitFrames(QQuickWindow* window, int frames = 2, int ms = 5000)
 {
-    // Counted on this thread (a threaded render loop tells from its own), in a counter that a
-    // call still queued after the wait may touch.
-    const auto drawn = std::make_shared<int>(0);
-    const auto counted = QObject::connect(window, &QQuickWindow::frameSwapped, window, [drawn, window] {
-        ++*drawn;
+    // Counted on this thread (a threaded render loop tells from its own) by a receiver that goes
+    // with the wait: a call still queued then is dropped with it, and the call the render thread
+    // frees holds nothing this thread writes.
+    int drawn = 0;
+    QObject counter;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &counter, [&drawn, window] {
+        ++drawn;
         window->update();
     });
     window->update();
-    const bool done = waitFor([&drawn, frames] { return *drawn >= frames; }, ms);
-    QObject::disconnect(counted);
-    return done;
+    return waitFor([&drawn, frames] { return drawn >= frames; }, ms);
 }
 
 // Until every window on screen has drawn `frames` more frames: what the events posted so far
