@@ -75,12 +75,19 @@ void SystemBus::stop()
         m_state->bus = QDBusConnection(QString());
         ++m_state->generation;
     }
+    // Should the thread still be held after the wait (by Qt itself, or a call that hangs), it is
+    // deleted here once it ends, or left to the end of the process should it never end. Deleted
+    // at once after the wait, the call queued by its end goes with it.
+    connect(thread, &QThread::finished, thread, [thread] {
+        thread->wait();
+        handOverAcquire(thread);
+        thread->deleteLater();
+    });
     postTo(link, [link, thread] {
         link->close();
         handOverRelease(thread);
         thread->quit();
     });
-    // Left to the end of the process should Qt itself hold it.
     if (thread->wait(kBusStopMs)) {
         handOverAcquire(thread);
         delete thread;

@@ -16,13 +16,16 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -266,11 +269,17 @@ TEST_F(SystemBusTest, ALinkStartedAfterAStopThatTimedOutKeepsItsOwnConnection)
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     auto releaseGuard = qScopeGuard([&release] { release.set_value(); });
+    std::atomic<QThread*> held{nullptr};
     // Held past the stop's wait, until let go below.
     bus().onLink(
-        [released](SystemBusLink*) { released.wait_for(std::chrono::milliseconds(testsupport::scaled(60000))); },
+        [released, &held](SystemBusLink*) {
+            held = QThread::currentThread();
+            released.wait_for(std::chrono::milliseconds(testsupport::scaled(60000)));
+        },
         false);
     bus().stop();
+    ASSERT_TRUE(testsupport::pollFor([&held] { return held != nullptr; }, 10000));
+    const QPointer<QThread> oldThread = held.load();
 
     SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
     ASSERT_TRUE(testsupport::waitFor([&] { return callGetId(daemon).isEmpty(); }, 10000)) << "a new link connects";
@@ -285,6 +294,7 @@ TEST_F(SystemBusTest, ALinkStartedAfterAStopThatTimedOutKeepsItsOwnConnection)
     EXPECT_TRUE(bus().isConnected());
     EXPECT_EQ(callGetId(daemon), "");
     EXPECT_EQ(linesWith("the system bus is gone"), 0);
+    EXPECT_TRUE(oldThread.isNull()) << "the old link's thread is deleted once it ends";
 }
 
 // A daemon that takes the connection and never answers: stopped before the module first
