@@ -85,6 +85,22 @@ protected:
             }
         return nullptr;
     }
+    // Every item below `root` (in the item tree, the repeaters' delegates among them) that `is`.
+    template <typename Is>
+    static QList<QQuickItem*> itemsBelow(QObject* root, const Is& is)
+    {
+        QList<QQuickItem*> found;
+        const auto walk = [&](const auto& self, QQuickItem* at) -> void {
+            for (QQuickItem* child : at->childItems()) {
+                if (is(child))
+                    found << child;
+                self(self, child);
+            }
+        };
+        if (auto* item = qobject_cast<QQuickItem*>(root))
+            walk(walk, item);
+        return found;
+    }
     static QObject* child(QObject* page, const char* name)
     {
         QObject* found = find(page, name);
@@ -327,15 +343,8 @@ TEST_F(Pages, ChoicesOfferWhatTheFileMayHold)
         SCOPED_TRACE(page);
         QObject* root = load(page);
         ASSERT_TRUE(root);
-        QList<QQuickItem*> rows;
-        const auto walk = [&rows](const auto& self, QQuickItem* at) -> void {
-            for (QQuickItem* child : at->childItems()) {
-                if (child->property("offered").isValid())
-                    rows << child;
-                self(self, child);
-            }
-        };
-        walk(walk, qobject_cast<QQuickItem*>(root));
+        const QList<QQuickItem*> rows =
+            itemsBelow(root, [](QQuickItem* item) { return item->property("offered").isValid(); });
         for (QQuickItem* row : rows) {
             const QVariantMap limits = row->property("limits").toMap();
             if (limits.value("kind") != "choice")
@@ -506,15 +515,9 @@ TEST_F(Pages, EveryValueAPageStoresLoadsBackUnrefused)
                 SCOPED_TRACE(page);
                 QObject* root = load(page);
                 ASSERT_TRUE(root);
-                QList<QQuickItem*> rows;
-                const auto walk = [&rows](const auto& self, QQuickItem* at) -> void {
-                    for (QQuickItem* child : at->childItems()) {
-                        if (child->property("target").isValid() && child->property("key").isValid())
-                            rows << child;
-                        self(self, child);
-                    }
-                };
-                walk(walk, qobject_cast<QQuickItem*>(root));
+                const QList<QQuickItem*> rows = itemsBelow(root, [](QQuickItem* item) {
+                    return item->property("target").isValid() && item->property("key").isValid();
+                });
                 for (QQuickItem* row : rows) {
                     // The units are the pass's.
                     if (QString(page) == "Units.qml")

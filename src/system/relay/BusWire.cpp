@@ -192,6 +192,14 @@ Frame frame(std::string_view bytes, size_t* length)
     return Frame::Whole;
 }
 
+Frame firstMessage(std::string_view bytes, size_t* length, std::optional<Header>* header)
+{
+    const Frame found = frame(bytes, length);
+    if (found == Frame::Whole)
+        *header = parseHeader(bytes);
+    return found == Frame::Partial ? found : *header ? Frame::Whole : Frame::Invalid;
+}
+
 std::optional<Header> parseHeader(std::string_view message)
 {
     size_t length = 0;

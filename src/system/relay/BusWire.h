@@ -50,6 +50,10 @@ Frame frame(std::string_view bytes, size_t* length);
 // `messageLength`.
 Frame headerFrame(std::string_view bytes, size_t* headerLength, size_t* messageLength);
 
+// The first message of `bytes` once it has come whole: Whole with its header and length, Partial
+// while more is to come, Invalid (no header) for one that is broken or whose header does not parse.
+Frame firstMessage(std::string_view bytes, size_t* length, std::optional<Header>* header);
+
 // The header of a message whose header has come whole (the body need not have); nothing when it
 // is malformed or has a field of a type the header never carries.
 std::optional<Header> parseHeader(std::string_view message);

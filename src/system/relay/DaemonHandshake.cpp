@@ -175,11 +175,9 @@ void DaemonHandshake::greeted()
 {
     for (;;) {
         size_t length = 0;
-        const buswire::Frame found = buswire::frame(m_in, &length);
-        if (found == buswire::Frame::Partial)
+        std::optional<buswire::Header> header;
+        if (buswire::firstMessage(m_in, &length, &header) == buswire::Frame::Partial)
             return;
-        const std::optional<buswire::Header> header =
-            found == buswire::Frame::Whole ? buswire::parseHeader(m_in) : std::nullopt;
         if (!header) {
             fail("the daemon sent a broken message");
             return;

@@ -96,11 +96,9 @@ void PeerHandshake::line(const std::string& text)
 void PeerHandshake::takeHello()
 {
     size_t length = 0;
-    const buswire::Frame found = buswire::frame(m_in, &length);
-    if (found == buswire::Frame::Partial)
+    std::optional<buswire::Header> header;
+    if (buswire::firstMessage(m_in, &length, &header) == buswire::Frame::Partial)
         return;
-    const std::optional<buswire::Header> header =
-        found == buswire::Frame::Whole ? buswire::parseHeader(m_in) : std::nullopt;
     const bool hello = header && header->type == buswire::MethodCall && header->member == "Hello" &&
                        header->destination == buswire::kBusName &&
                        (header->interface.empty() || header->interface == buswire::kBusName);
