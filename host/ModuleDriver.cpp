@@ -157,9 +157,14 @@ bool ModuleDriver::tap(const QStringList& path)
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QMouseEvent press(QEvent::MouseButtonPress, centre, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_window, &press);
+    // The press is the item's only when it, or a part of it, took it: an item drawn over it (a
+    // dialog, a banner) or none at all would leave the tap without its effect.
+    QQuickItem* taker = m_window->mouseGrabberItem();
+    while (taker && taker != item)
+        taker = taker->parentItem();
     QMouseEvent release(QEvent::MouseButtonRelease, centre, centre, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_window, &release);
-    return true;
+    return taker != nullptr;
 }
 
 void ModuleDriver::pressNextKey()
@@ -172,7 +177,7 @@ void ModuleDriver::pressNextKey()
         if (tap(path))
             std::fprintf(stderr, "ecs-host: tapped %s\n", qPrintable(path.join(QLatin1Char('/'))));
         else
-            std::fprintf(stderr, "ecs-host: nothing to tap at %s\n", qPrintable(path.join(QLatin1Char('/'))));
+            std::fprintf(stderr, "ecs-host: nothing took the tap on %s\n", qPrintable(path.join(QLatin1Char('/'))));
     } else if (key == 0) {
         std::fprintf(stderr, "ecs-host: no key %s to press\n", qPrintable(text));
     } else {

@@ -107,7 +107,7 @@ private:
     // One press and release to the main window.
     void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = {});
     // Taps the middle of the item, scrolled into view first as the officer scrolls; false when
-    // there is none to tap.
+    // there is none to tap, or the press went to no part of it.
     bool tap(const QStringList& path);
     // The loaded document of that bottom-panel page; null when it is not loaded.
     QObject* panelPage(QObject* panel, const QString& name) const;

@@ -98,7 +98,8 @@ void describeOptions(QCommandLineParser& parser, const PageChoices& pages)
          "After start, press these key combinations on the main window one second apart, as the "
          "officer would (comma-separated, e.g. F2,Ctrl+J,Alt+F3; \"Win L\" is the left Windows key; "
          "\"Click NAME/NAME\" taps the middle of the item of the last name within the one of the first, "
-         "scrolled into view, e.g. \"Click draught/plusFace\" on the page --open-page opened).",
+         "scrolled into view, e.g. \"Click draught/plusFace\" on the page --open-page opened; a press that "
+         "no part of it took is told).",
          "KEYS"},
         {"rendezvous",
          "Every 10 s publish the rendezvous with the AIS target of that MMSI (event 39), as the host "

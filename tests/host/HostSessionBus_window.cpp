@@ -171,9 +171,10 @@ TEST_P(HostSessionBusFaultTest, HoldsUpNothing)
         ASSERT_TRUE(setDisplayAccessibilityBus("unix:path=" + hung));
     }
     // A run ended by the signal is given longer than it lasts. The officer's tap on the menu
-    // button, after the first frame, goes through the window's input and the accessibility bridge.
+    // button, after the first frame and the licence agreement closed as every start shows it, goes
+    // through the window's input and the accessibility bridge.
     startHost({"--exit-after", QString::number(c.endBySignal ? 120 : kRunAfterFrameMs / 1000 + 2), "--press-keys",
-               "Click menuButton"});
+               "Return,Click menuButton"});
     ASSERT_TRUE(readUntil("ecs-host: first frame ", 40000).contains("ecs-host: first frame "))
         << m_output.toStdString();
     if (c.endBySignal)
