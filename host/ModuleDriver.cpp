@@ -154,16 +154,22 @@ bool ModuleDriver::tap(const QStringList& path)
             break;
         }
     }
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QMouseEvent press(QEvent::MouseButtonPress, centre, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window, &press);
+    return pressAndRelease(item);
+}
+
+bool ModuleDriver::pressAndRelease(QQuickItem* item)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = m_window->mapToGlobal(at.toPoint());
+    QMouseEvent down(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &down);
     // The press is the item's only when it, or a part of it, took it: an item drawn over it (a
-    // dialog, a banner) or none at all would leave the tap without its effect.
+    // dialog, a banner) or none at all would leave the press without its effect.
     QQuickItem* taker = m_window->mouseGrabberItem();
     while (taker && taker != item)
         taker = taker->parentItem();
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, centre, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window, &release);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &up);
     return taker != nullptr;
 }
 
@@ -284,14 +290,10 @@ void ModuleDriver::endDistress(bool press)
         QTimer::singleShot(1000, this, [this, button] {
             if (!button)
                 return;
-            const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-            QMouseEvent down(QEvent::MouseButtonPress, at, at, m_window->mapToGlobal(at.toPoint()), Qt::LeftButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(m_window, &down);
-            QMouseEvent up(QEvent::MouseButtonRelease, at, at, m_window->mapToGlobal(at.toPoint()), Qt::LeftButton,
-                           Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(m_window, &up);
-            std::fprintf(stderr, "ecs-host: \"End distress\" pressed\n");
+            if (pressAndRelease(button))
+                std::fprintf(stderr, "ecs-host: \"End distress\" pressed\n");
+            else
+                std::fprintf(stderr, "ecs-host: nothing took the press on \"End distress\"\n");
         });
     });
 }

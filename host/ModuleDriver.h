@@ -109,6 +109,9 @@ private:
     // Taps the middle of the item, scrolled into view first as the officer scrolls; false when
     // there is none to tap, or the press went to no part of it.
     bool tap(const QStringList& path);
+    // A press and release at the item's middle, as the window takes them; whether the item, or a
+    // part of it, took the press.
+    bool pressAndRelease(QQuickItem* item);
     // The loaded document of that bottom-panel page; null when it is not loaded.
     QObject* panelPage(QObject* panel, const QString& name) const;
     // The help page's button of the n-th manual (from 1), as an officer presses it.
