@@ -968,9 +968,10 @@ void Backup::asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now)
         return fail();
     }
     release();
-    announce(&Backup::backupStatusChanged, Succeeded);
+    // Listed before it is told as made: a page that says "Backup created" shows it.
     const QFileInfo made(archive);
     postTo(this, [this, made] { emit backupFound(made); });
+    announce(&Backup::backupStatusChanged, Succeeded);
 }
 
 void Backup::restoreBackup(const QString& archivePath)

@@ -168,11 +168,18 @@ TEST_F(BackupModelTest, ABackupMadeOnThePageIsListedExportedAndFoundAgain)
 {
     QSignalSpy made(model.get(), &BackupModel::backupStatusChangedSignal);
     QSignalSpy busy(model.get(), &BackupModel::inProgressChanged);
+    // What the page shows as it says "Backup created".
+    int rowsWhenMade = -1;
+    QObject::connect(model.get(), &BackupModel::backupStatusChangedSignal, model.get(), [this, &rowsWhenMade](int status) {
+        if (status == 1)
+            rowsWhenMade = model->rowCount();
+    });
     model->makeBackup();
     EXPECT_EQ(next(made), 0);
     EXPECT_EQ(next(made), 1);
     EXPECT_EQ(busy.count(), 2);
     EXPECT_FALSE(model->inProgress());
+    EXPECT_EQ(rowsWhenMade, 1) << "told as made before it is listed";
     ASSERT_EQ(model->rowCount(), 1);
     const QString archive = model->data(model->index(0), BackupModel::FileRole).toString();
     EXPECT_TRUE(archive.startsWith(root("data/Backups/")));
