@@ -56,8 +56,7 @@ inline bool killWhenHeld(const std::function<void(const std::function<void()>& h
     if (polled != 1)
         ADD_FAILURE() << "the child neither reached the instant nor ran through in " << wait << " ms";
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != kRanThrough)
-        ADD_FAILURE() << "the child died before it reached the instant or ran through (wait status " << status
-                      << ")";
+        ADD_FAILURE() << "the child died before it reached the instant or ran through (wait status " << status << ")";
     return false;
 }
 

@@ -86,8 +86,7 @@ protected:
         return nullptr;
     }
     // Every item below `root` (in the item tree, the repeaters' delegates among them) that `is`.
-    template <typename Is>
-    static QList<QQuickItem*> itemsBelow(QObject* root, const Is& is)
+    template<typename Is> static QList<QQuickItem*> itemsBelow(QObject* root, const Is& is)
     {
         QList<QQuickItem*> found;
         const auto walk = [&](const auto& self, QQuickItem* at) -> void {

@@ -170,10 +170,11 @@ TEST_F(BackupModelTest, ABackupMadeOnThePageIsListedExportedAndFoundAgain)
     QSignalSpy busy(model.get(), &BackupModel::inProgressChanged);
     // What the page shows as it says "Backup created".
     int rowsWhenMade = -1;
-    QObject::connect(model.get(), &BackupModel::backupStatusChangedSignal, model.get(), [this, &rowsWhenMade](int status) {
-        if (status == 1)
-            rowsWhenMade = model->rowCount();
-    });
+    QObject::connect(model.get(), &BackupModel::backupStatusChangedSignal, model.get(),
+                     [this, &rowsWhenMade](int status) {
+                         if (status == 1)
+                             rowsWhenMade = model->rowCount();
+                     });
     model->makeBackup();
     EXPECT_EQ(next(made), 0);
     EXPECT_EQ(next(made), 1);

@@ -21,7 +21,8 @@ TEST(KillWhenHeld, TellsAKillFromARunThroughAndFailsOnAnythingElse)
         void (*work)();
         const char* failure;
     } cases[] = {
-        {"hangs before the instant", [] {
+        {"hangs before the instant",
+         [] {
              for (;;)
                  ::pause();
          },
