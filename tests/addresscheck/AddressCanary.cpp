@@ -34,6 +34,14 @@ TEST(AddressCanary, OverflowInQueuedCall)
     EXPECT_TRUE(testsupport::waitFor([&] { return planted.reached(); }));
 }
 
+// Qt's own declarative data is left to it by the suppressions; the object of ours it was made for
+// is still reported by its own allocation.
+TEST(AddressCanary, LeakKnownToQml)
+{
+    QQmlEngine engine;
+    korvel::ecs::canary::leakKnownToQml(engine);
+}
+
 // Reported at the program's end, as the only leak.
 TEST(AddressCanary, LeakOnPool)
 {

@@ -195,8 +195,7 @@ Frame frame(std::string_view bytes, size_t* length)
 Frame firstMessage(std::string_view bytes, size_t* length, std::optional<Header>* header)
 {
     const Frame found = frame(bytes, length);
-    if (found == Frame::Whole)
-        *header = parseHeader(bytes);
+    *header = found == Frame::Whole ? parseHeader(bytes) : std::nullopt;
     return found == Frame::Partial ? found : *header ? Frame::Whole : Frame::Invalid;
 }
 

@@ -1,5 +1,7 @@
 #include "PlantedFaults.h"
 
+#include <QQmlContext>
+
 #include <climits>
 #include <cstring>
 
@@ -70,6 +72,15 @@ Q_NEVER_INLINE void PlantedFaults::addPastLargest()
 {
     m_sum = m_largest + 1;
     m_reached = true;
+}
+
+Q_NEVER_INLINE void leakKnownToQml(QQmlEngine& engine)
+{
+    auto* lost = new QObject;
+    QQmlEngine::setObjectOwnership(lost, QQmlEngine::CppOwnership);
+    engine.rootContext()->setContextProperty(QStringLiteral("lost"), lost);
+    lastLost.store(lost);
+    lastLost.store(nullptr);
 }
 
 QFuture<NoResult> leakOnPool(QThreadPool& pool)

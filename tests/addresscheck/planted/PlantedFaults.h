@@ -4,6 +4,7 @@
 // run must report each (tests/addresscheck).
 #include <QFuture>
 #include <QObject>
+#include <QQmlEngine>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWebEngineUrlRequestInterceptor>
@@ -44,6 +45,10 @@ private:
     int m_sum = 0;
     bool m_reached = false;
 };
+
+// An object that the engine keeps declarative data for (made by QQmlData::createQQmlData, whose
+// blocks the suppressions leave to Qt), allocated here and let go of.
+void leakKnownToQml(QQmlEngine& engine);
 
 // A pool task that allocates a block and lets go of its only pointer.
 QFuture<NoResult> leakOnPool(QThreadPool& pool);
