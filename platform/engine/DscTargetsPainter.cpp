@@ -46,6 +46,21 @@ bool hasDistress(const SceneSnapshot& scene)
     return false;
 }
 
+DscMarkColours dscMarkColours(int palette, bool distress)
+{
+    const ScenePalette& pal = scenePalette(palette);
+    const QColor mark = distress ? pal.red : pal.target;
+    // Whichever of the palette's white and black stands out more from the fill.
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double fill = luminance(mark);
+    const double white = (luminance(pal.white) + 0.05) / (fill + 0.05);
+    const double black = (fill + 0.05) / (luminance(pal.black) + 0.05);
+    return {mark, white >= black ? pal.white : pal.black};
+}
+
 void paintDscTargets(QPainter& p, const SceneSnapshot& s, const ViewProjection& projection)
 {
     const ScenePalette& pal = scenePalette(s.palette);
@@ -57,12 +72,13 @@ void paintDscTargets(QPainter& p, const SceneSnapshot& s, const ViewProjection& 
         if (!dscToItem(projection, t.position, at))
             continue;
         const bool distress = t.distCode != -1;
-        const QColor colour = distress ? pal.red : pal.target;
+        const DscMarkColours colours = dscMarkColours(s.palette, distress);
+        const QColor colour = colours.mark;
         p.setPen(QPen(colour, distress ? 2.5 : 1.5));
         p.setBrush(distress && s.blinkOn ? QBrush(colour) : Qt::NoBrush);
         constexpr double r = 8.0;
         p.drawEllipse(at, r, r);
-        p.setPen(distress && s.blinkOn ? pal.white : colour);
+        p.setPen(distress && s.blinkOn ? colours.letterOnFill : colour);
         p.drawText(QRectF(at - QPointF(r, r), QSizeF(2 * r, 2 * r)), Qt::AlignCenter, QStringLiteral("D"));
         p.setPen(colour);
         p.drawText(at + QPointF(r + 3, 4), QString::number(t.mmsi));

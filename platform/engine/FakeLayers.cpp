@@ -405,4 +405,24 @@ void FakeMarkersLayer::objectsIn(const QRectF& rect, std::list<IChartObjectSP>& 
     }
 }
 
+void FakeRuvantaTargetsLayer::objectsIn(const QRectF& rect, std::list<IChartObjectSP>& objects) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& [mmsi, target] : targets) {
+        const QPointF point(target.position.longitude(), target.position.latitude());
+        if (!target.position.isValid() || point.x() < rect.left() || point.x() > rect.right() ||
+            point.y() < rect.top() || point.y() > rect.bottom())
+            continue;
+        auto object = std::make_shared<FakeChartObject>();
+        object->group = kTargetGroup;
+        object->classCode = kTargetObjectClass;
+        object->attributes.setValue(TA_Mmsi, QVariant::fromValue<qulonglong>(mmsi));
+        object->attributes.setValue(TA_DistressCode, target.distCode);
+        object->geometry.type = FeatureGeometry::Point;
+        object->geometry.parts = {{point}};
+        object->geometry.bounds = QRectF(point, QSizeF(0, 0));
+        objects.push_back(std::move(object));
+    }
+}
+
 }  // namespace sim

@@ -202,6 +202,9 @@ public:
     void addOrUpdateTarget(const korvel::tolvek_sdk::RuvantaTarget& target) override;
     void removeTarget(uint64_t mmsi) override;
     void selectTarget(uint64_t mmsi) override;
+    // The targets inside (west, south, width, height) as chart objects of group kTargetGroup,
+    // class kTargetObjectClass, with their MMSI (TA_Mmsi) and distress code (TA_DistressCode).
+    void objectsIn(const QRectF& rect, std::list<IChartObjectSP>& objects) const;
 
     bool vectorsShown = false;
     int vectorLengthSec = 0;

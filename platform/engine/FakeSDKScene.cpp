@@ -658,6 +658,10 @@ bool FakeSDKScene::getObjectsInRect(const QGeoCoordinate& corner1, const QGeoCoo
         for (auto& object : targets->objectsIn(rect, types))
             found.push_back(std::move(object));
     }
+    // The radio station's targets, as drawn: only while their layer shows.
+    if (const auto* dsc = dynamic_cast<const FakeRuvantaTargetsLayer*>(layer(CLT_RuvantaTargets)))
+        if (dsc->isVisible())
+            dsc->objectsIn(rect, found);
     // Best chart first.
     for (auto it = store->cellsByScale().rbegin(); it != store->cellsByScale().rend(); ++it) {
         if (!(*it)->visible)

@@ -265,6 +265,14 @@ inline constexpr qint64 kBlinkMs = 500;
 void paintDscTargets(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 void snapshotDscLayer(const FakeSDKScene& scene, SceneSnapshot& snapshot);
 bool hasDistress(const SceneSnapshot& scene);
+// The colours of a DSC target's mark in a palette: its ring, "D" and MMSI on the chart, and the
+// "D" on the ring's fill while a mark in distress is lit.
+struct DscMarkColours
+{
+    QColor mark;
+    QColor letterOnFill;
+};
+DscMarkColours dscMarkColours(int palette, bool distress);
 // The rendezvous point of layer 15 (RendezvousPainter.cpp).
 void paintRendezvous(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 void snapshotRendezvousLayer(const FakeSDKScene& scene, SceneSnapshot& snapshot);

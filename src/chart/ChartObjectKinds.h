@@ -1,6 +1,8 @@
 #pragma once
 // The engine's numbering of the chart objects the chart tools act on: object kinds, class codes
 // and attribute codes of its own layers (targets, alerts, points of interest, logbook overlays).
+#include <memory>
+
 #include "sdk/ITarget.h"
 
 class IChartObject;
@@ -30,6 +32,7 @@ constexpr int kEventNameAttribute = 116;
 constexpr int kEventTextAttribute = 158;
 constexpr int kArpaNumberAttribute = TA_ArpaNumber;  // of the ARPA target
 constexpr int kMarkerIndexAttribute = 1000002;  // int, the user marker's index
+constexpr int kTargetMmsiAttribute = TA_Mmsi;  // of a radio-station target's mark
 
 }  // namespace korvel::ecs::gui::chartobjects
 
@@ -38,5 +41,8 @@ namespace korvel::ecs::gui::objectpick {
 // The engine's getters may throw; a throw reads as absent.
 bool readAttribute(const IChartObject& object, int code, QVariant& value);
 bool readKindAndClass(const IChartObject& object, int& kind, int& classCode);
+// The target a target's mark stands for: the engine's own, or for a mark of the DSC layer the
+// radio station's of its MMSI. Null when there is none.
+std::shared_ptr<ITarget> targetOf(const IChartObject& object);
 
 }  // namespace korvel::ecs::gui::objectpick

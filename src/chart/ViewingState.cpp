@@ -23,6 +23,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "sdk/CustomLayers.h"
 #include "sdk/IChartObject.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
@@ -30,6 +31,7 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "targets/Targets.h"
+#include "targets/UswRadioStationHandler.h"
 
 namespace korvel::ecs::gui {
 
@@ -335,15 +337,34 @@ QString namedLine(const IChartObject& object, const char* label, int nameCode, i
     return pickText(label) + QLatin1Char(' ') + detail;
 }
 
-QString targetLine(const IChartObject& object)
+std::shared_ptr<ITarget> targetOf(const IChartObject& object)
 {
     std::shared_ptr<ITarget> target;
     try {
-        if (!object.getTarget(target) || !target)
-            return pickText("Unknown");
+        if (object.getTarget(target) && target)
+            return target;
+        // The DSC layer's marks name their ship; its target is the radio station's.
+        int group = 0;
+        QVariant mmsi;
+        bool isNumber = false;
+        if (!object.getObjectGroup(group) || group != korvel::tolvek_sdk::IRuvantaTargetsLayer::kTargetGroup ||
+            !object.getAttributeValue(kTargetMmsiAttribute, mmsi))
+            return nullptr;
+        const qulonglong number = mmsi.toULongLong(&isNumber);
+        UswRadioStationHandler* station = lookup::uswRadioStationHandler("uswHandler nullptr");
+        if (!isNumber || !station || !station->getTarget(static_cast<unsigned long>(number), target))
+            return nullptr;
+        return target;
     } catch (...) {
-        return pickText("Unknown");
+        return nullptr;
     }
+}
+
+QString targetLine(const IChartObject& object)
+{
+    const std::shared_ptr<ITarget> target = targetOf(object);
+    if (!target)
+        return pickText("Unknown");
     unsigned long id = 0;
     switch (target->getType()) {
     case ITarget::Ais:
@@ -445,13 +466,9 @@ void ViewingState::onObjectSelected(unsigned int index)
     const Picked picked = pickedKind(kind, classCode);
     switch (picked) {
     case Picked::Target: {
-        std::shared_ptr<ITarget> target;
-        try {
-            if (!object->getTarget(target) || !target)
-                return;
-        } catch (...) {
+        const std::shared_ptr<ITarget> target = targetOf(*object);
+        if (!target)
             return;
-        }
         if (vessel::Targets* targets = lookup::targets("targets nullptr"))
             targets->selectTarget(target);
         return;

@@ -411,8 +411,9 @@ void UswRadioStationHandler::placeByAis(const Record& record)
 
 bool UswRadioStationHandler::onChart(const UswTargetInfo& info) const
 {
-    // A ship whose position is unknown has no mark.
-    return info.position.isValid() && (m_showAll || info.distCode != -1);
+    // A ship whose position is unknown has no mark. The selected ship keeps its mark (after its
+    // distress was ended, say): its page and the chart show the same ship.
+    return info.position.isValid() && (m_showAll || info.distCode != -1 || info.mmsi == m_selected);
 }
 
 void UswRadioStationHandler::updateTargetOnLayers(const Record& record)
@@ -432,6 +433,17 @@ void UswRadioStationHandler::updateTargetOnLayers(const Record& record)
                 layer->removeTarget(picture.mmsi);
         }
     applyLayerVisibility();
+}
+
+void UswRadioStationHandler::updateTargetOnLayers(uint64_t mmsi)
+{
+    Record record;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        record = find(mmsi);
+    }
+    if (record)
+        updateTargetOnLayers(record);
 }
 
 void UswRadioStationHandler::applyLayerSetting()
@@ -615,8 +627,21 @@ void UswRadioStationHandler::tick()
             }
         }
     }
+    bool selectedGone = false;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        for (const Record& r : gone)
+            selectedGone = selectedGone || r->mmsi == m_selected;
+        if (selectedGone)
+            m_selected = 0;
+    }
     for (const Record& r : gone)
         r->dropMarks();  // outside the guard
+    if (selectedGone)
+        if (IRuvantaTargetsLayer* layer = uswLayer("main", "main scene is nullptr", true))
+            layer->selectTarget(0);
+    if (!gone.empty())
+        applyLayerVisibility();
     for (const Record& r : unplaced)
         placeByAis(r);
     calcHasDistressTarget();
@@ -642,12 +667,24 @@ void UswRadioStationHandler::getAllTargets(std::vector<std::shared_ptr<ITarget>>
 
 void UswRadioStationHandler::setTargetSelection(std::shared_ptr<ITarget> target, bool selected)
 {
+    unsigned long id = 0;
+    const bool known = target && target->getId(id);
+    uint64_t before = 0;
+    uint64_t now = 0;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        before = m_selected;
+        m_selected = selected && known ? id : 0;
+        now = m_selected;
+    }
+    if (before != now) {
+        updateTargetOnLayers(before);
+        updateTargetOnLayers(now);
+    }
     IRuvantaTargetsLayer* layer = uswLayer("main", "main scene is nullptr");
     if (!layer)
         return;
-    unsigned long id = 0;
-    const bool known = target && target->getId(id);
-    layer->selectTarget(selected && known ? id : 0);
+    layer->selectTarget(now);
 }
 
 QVariantMap UswRadioStationHandler::targetInfoToMap(const std::shared_ptr<UswTargetInfo>& info) const

@@ -158,6 +158,8 @@ private:
     void applyLayerSetting();
     // The layer is shown while it has a mark to show.
     void applyLayerVisibility();
+    // Draws or removes the mark of the record of that MMSI, when there is one.
+    void updateTargetOnLayers(uint64_t mmsi);
     bool onChart(const UswTargetInfo& info) const;  // the caller holds the mutex
     QByteArray serialize() const;
 
@@ -168,6 +170,7 @@ private:
     bool m_hasDistressTarget = false;
     bool m_distressUnacknowledged = false;
     bool m_showAll = false;  // RUVANTA_TARGETS_SHOW, read by the main thread only
+    uint64_t m_selected = 0;  // the MMSI of the selected record, 0 for none (the guard)
     uint64_t m_calls = 0;
     bool m_loaded = false;
     QByteArray m_written;  // the store's content as last written or read

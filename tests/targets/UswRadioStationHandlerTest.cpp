@@ -665,11 +665,28 @@ TEST_F(UswTest, AShipInDistressIsOnTheChartWhateverTheLayerSetting)
         }
     }
 
-    // Its distress ended with the layer off, it leaves the chart with the layer.
+    // Its distress ended with the layer off, it stays on the chart while its page shows it, and
+    // leaves it with the layer once the officer chooses none.
     lookup::targets()->selectTarget(target(211000041));
     handler->stopSelectedTargetDistress();
+    EXPECT_EQ(layer()->targets.count(211000041), 1u) << "selected";
+    EXPECT_TRUE(layer()->isVisible());
+    EXPECT_EQ(layer()->selected, 211000041u);
+    lookup::targets()->clearSelection();
     EXPECT_EQ(layer()->targets.count(211000041), 0u);
     EXPECT_FALSE(layer()->isVisible());
+
+    // A quiet ship chosen in the table shows while chosen; aged out meanwhile, a later report of
+    // its MMSI is a quiet ship no one has chosen.
+    lookup::targets()->selectTarget(target(211000040));
+    EXPECT_EQ(layer()->targets.count(211000040), 1u) << "selected";
+    now += 61;
+    handler->tick();
+    EXPECT_FALSE(target(211000040));
+    EXPECT_FALSE(layer()->isVisible());
+    handler->handlePruvsInfo(report(211000040, 54.2, 3.1));
+    EXPECT_EQ(layer()->targets.count(211000040), 0u) << "not chosen since it came back";
+    EXPECT_EQ(layer()->selected, 0u);
 }
 
 // The banner's click: the ship to look at first is selected (its page shows it) and the chart

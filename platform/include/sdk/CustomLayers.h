@@ -223,6 +223,12 @@ public:
 class IRuvantaTargetsLayer : public virtual ILayer
 {
 public:
+    // Each target shows on the scene (ISDKScene::getObjectsInRect, while the layer is visible) as
+    // a chart object of the target class (kTargetObjectClass) and this group, its MMSI in
+    // attribute TA_Mmsi. The layer's targets are its caller's: the object holds no engine target
+    // (getTarget answers false).
+    static constexpr int kTargetGroup = 14;
+
     virtual void setVectorsDisplay(bool show, int lengthSec, int timeMarkStepSec) = 0;
     virtual void addOrUpdateTarget(const RuvantaTarget& target) = 0;
     virtual void removeTarget(uint64_t mmsi) = 0;

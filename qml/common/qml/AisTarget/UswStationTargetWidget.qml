@@ -68,6 +68,9 @@ Rectangle {
         function onTargetSelected(type, foid) {
             widget.active = type === 2
             widget.refresh()
+            // The question named another ship: its End would end the one selected now.
+            if (endDialog.opened && (type !== 2 || String(foid) !== endDialog.mmsi))
+                endDialog.close()
         }
     }
     Timer {
@@ -104,6 +107,18 @@ Rectangle {
             textFormat: Text.PlainText
             text: "SOS " + widget.natureText
         }
+        // Next to the alarm it ends, in sight however little room the page has.
+        ButtonZintra {
+            objectName: "endDistressButton"
+            Layout.fillWidth: true
+            visible: widget.active && widget.inDistress
+            text: widget.tr("End distress")
+            onClicked: {
+                endDialog.mmsi = String(widget.info.mmsi)
+                endDialog.nature = widget.natureText
+                endDialog.open()
+            }
+        }
         // The values in columns as wide as the widest, as many as the panel takes (one on a
         // narrow panel): none runs into the next, and one wider than the panel wraps, never cut.
         Flow {
@@ -133,19 +148,15 @@ Rectangle {
             }
         }
         Item { Layout.fillHeight: true }
-        ButtonZintra {
-            objectName: "endDistressButton"
-            Layout.fillWidth: true
-            visible: widget.active && widget.inDistress
-            text: widget.tr("End distress")
-            onClicked: endDialog.open()
-        }
     }
 
+    // Names the ship whose distress it ends: two ships may be in distress at once.
     SimpleDialog {
         id: endDialog
         objectName: "endDistressDialog"
-        title: widget.tr("End the distress?")
+        property string mmsi: ""
+        property string nature: ""
+        title: widget.tr("End the distress?") + "\nMMSI " + mmsi + "\n" + nature
         applyText: widget.tr("End")
         onApply: {
             close()

@@ -48,7 +48,8 @@ Button {
             anchors.fill: parent
             visible: control.buttonIconSource != ""
             source: control.buttonIconSource
-            color: control.buttonHighlighted ? styles.colorSwitchedOnText : control.outlineColor
+            // The label's colour: the outline's stands too close to the panels at dusk and night.
+            color: control.shownTextColor
         }
     }
     background: Rectangle {
