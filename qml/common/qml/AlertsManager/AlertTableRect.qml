@@ -33,12 +33,10 @@ Rectangle {
     // The height that shows the header and `rows` rows.
     function heightFor(rows) { return styles.headerHeight + rows * rowHeight }
     function roleAt(row, role, revision) {
-        return model && row >= 0 && row < list.count ? model.data(model.index(row, 0), role) : undefined
+        return model && row >= 0 && row < model.rowCount() ? model.data(model.index(row, 0), role) : undefined
     }
-    function choose(row) {
-        selectedRow = row
-        selectedKey = row >= 0 ? String(roleAt(row, 263)) : ""
-    }
+    function choose(row) { selectedRow = row }
+    onSelectedRowChanged: selectedKey = selectedRow >= 0 ? String(roleAt(selectedRow, 263)) : ""
 
     color: styles.tableWidget.colorBackground
 
@@ -48,12 +46,10 @@ Rectangle {
         ignoreUnknownSignals: true
         function onModelReset() {
             var row = -1
-            for (var i = 0; root.selectedKey !== "" && i < list.count && row < 0; ++i)
+            for (var i = 0; root.selectedKey !== "" && i < root.model.rowCount() && row < 0; ++i)
                 if (String(root.roleAt(i, 263)) === root.selectedKey)
                     row = i
             root.selectedRow = row
-            if (row < 0)
-                root.selectedKey = ""
             ++root.revision
         }
         function onDataChanged() { ++root.revision }
