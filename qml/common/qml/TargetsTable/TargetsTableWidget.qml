@@ -116,7 +116,8 @@ PageFrame {
         target: page.model
         function onTargetDetailedInfoChanged(info) { page.details = info }
         // Wherever the selected target's row went (a sort, new values, a pick on the chart), the
-        // frame goes with it and the view shows it.
+        // frame goes with it and the view shows it; where the same target's row moved by itself
+        // with the alarms in sight, they stay in sight.
         function onSelectedRowChanged() {
             var row = page.model.selectedRow
             table.selectRow(row)
