@@ -64,7 +64,7 @@ struct TrafficHost
     }
 };
 
-// range(0): the view column sorted by (1 name, 5 CPA).
+// range(0): the view column sorted by (2 name, 6 CPA).
 void BM_TargetsTableRefreshAndSort(benchmark::State& state)
 {
     TrafficHost host;
@@ -79,8 +79,8 @@ void BM_TargetsTableRefreshAndSort(benchmark::State& state)
         table.refresh();
     const double reads = double(sim::FakeTarget::attributeReads() - readsBefore);
     state.counters["engineReadsPerRefresh"] = reads / double(state.iterations());
-    state.SetLabel(state.range(0) == 1 ? "by name" : "by CPA");
+    state.SetLabel(state.range(0) == 2 ? "by name" : "by CPA");
 }
-BENCHMARK(BM_TargetsTableRefreshAndSort)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TargetsTableRefreshAndSort)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

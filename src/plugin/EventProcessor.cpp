@@ -36,6 +36,7 @@
 #include "targets/AisModel.h"
 #include "targets/RadarRecordModel.h"
 #include "targets/RadarSensorSettingsModel.h"
+#include "targets/TargetsTableModel.h"
 #include "targets/UswRadioStationHandler.h"
 #include "widgets/NavigationWidgetModel.h"
 #include "widgets/NavtexModel.h"
@@ -174,6 +175,9 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         // A distress alarm acknowledged: the SOS banner stops flashing.
         if (auto* usw = app ? app->GetUswRadioStationHandler() : nullptr)
             usw->alertsChanged();
+        // The targets behind the alerts are marked whatever the table's refresh interval.
+        if (auto* table = gui ? gui->targetsTableModel() : nullptr)
+            table->alertsChanged();
         // An update of an alert's text leaves the status indicators alone.
         if (info->reason != korvel::bam::ReasonUpdated) {
             if (auto* status = gui ? gui->systemStatusModel() : nullptr)

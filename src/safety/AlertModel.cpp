@@ -13,6 +13,7 @@
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/ISdkManager.h"
+#include "targets/TargetAlarms.h"
 
 namespace korvel::bam {
 
@@ -142,6 +143,16 @@ QVariant AlertModel::data(const QModelIndex& index, int role) const
     // The manager stamps by the console clock; the officer reads the ship's time.
     case AlertRaisedTimeRole: return qlonglong(shipTimeOf(alert));
     case AlertIsAcknoledgedRole: return alert->isAcknowledged();
+    case AlertTargetRole: {
+        const auto key = alert->key();
+        targets::AlertSubject subject;
+        return key && targets::alertSubject(*key, subject);
+    }
+    case AlertKeyRole: {
+        const auto key = alert->key();
+        return key ? QString::number(key->id()) + QLatin1Char(' ') + QString::fromStdString(key->mnemonic())
+                   : QString();
+    }
     default: return {};
     }
 }
@@ -152,7 +163,9 @@ QHash<int, QByteArray> AlertModel::roleNames() const
             {AlertIdRole, "alertIdRole"},
             {AlertTextRole, "alertTextRole"},
             {AlertRaisedTimeRole, "alertRaisedTimeRole"},
-            {AlertIsAcknoledgedRole, "alertIsAcknoledgedRole"}};
+            {AlertIsAcknoledgedRole, "alertIsAcknoledgedRole"},
+            {AlertTargetRole, "alertTargetRole"},
+            {AlertKeyRole, "alertKeyRole"}};
 }
 
 void AlertModel::initialize()
@@ -324,6 +337,18 @@ void AlertModel::acknoledge(int index)
     }
     if (auto manager = lookup::alertsManager(lookup::quiet))
         manager->acknowledge(key);
+}
+
+bool AlertModel::showTarget(int index)
+{
+    std::shared_ptr<bam::IAlertKey> key;
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        if (index < 0 || size_t(index) >= m_alerts.size() || !m_alerts[size_t(index)])
+            return false;
+        key = m_alerts[size_t(index)]->key();
+    }
+    return key && targets::showAlertTarget(*key);
 }
 
 void AlertModel::setSortOrder(int order)

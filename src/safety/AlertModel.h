@@ -62,6 +62,8 @@ public:
         AlertTextRole,
         AlertRaisedTimeRole,
         AlertIsAcknoledgedRole,
+        AlertTargetRole,  // bool: the alert is about a target, which the row offers to go to
+        AlertKeyRole,  // the alert's identifier and title: the row of one alert across rebuilds
     };
     enum SortOrder { ByPriority = 0, OldestFirst, NewestFirst, UnacknowledgedFirst, AcknowledgedFirst };
 
@@ -89,6 +91,9 @@ public slots:
     void acknoledgeMostDangerous();
     void markAsReadCaution();
     void acknoledge(int index);
+    // The banner's jump for the row's alert: its target selected and the chart centred on it;
+    // false when the alert is about no target the console knows.
+    bool showTarget(int index);
     void setDefaultSort();
     void setSortByTime(bool incriment);
     void setSortByAckn(bool incriment);

@@ -6,13 +6,12 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <set>
-#include <string>
+#include <map>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
-#include "korvel/bam/IAlertsManager.h"
+#include "core/utils/HandOver.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/IDictionaryManager.h"
@@ -58,53 +57,14 @@ bool isPassedOrUnknown(double value, bool passable)
     return std::isnan(value) || (passable && value < 0);
 }
 
-// The chart engine's dangerous-target alarm, keyed "CPA" and the MMSI, or "CPA-ARPA" and the
-// radar target's id.
-constexpr unsigned kDangerousTargetAlertId = 3050;
-
-std::string dangerKey(const ITarget& target)
-{
-    if (target.getType() == ITarget::Arpa) {
-        unsigned long id = 0;
-        return target.getId(id) ? "CPA-ARPA" + std::to_string(id) : std::string();
-    }
-    QVariant mmsi;
-    bool ok = false;
-    const qulonglong number = target.getAttributeValue(TA_Mmsi, mmsi) ? mmsi.toULongLong(&ok) : 0;
-    return target.getType() == ITarget::Ais && ok ? "CPA" + std::to_string(number) : std::string();
-}
-
-// A ship in distress is an alarm of its own.
-bool inDistress(const ITarget& target)
-{
-    QVariant code;
-    return target.getType() == ITarget::RadioStation && target.getAttributeValue(TA_DistressCode, code) &&
-           code.toInt() != -1;
-}
-
 // The role each column of the view sorts by; 0 for a column without one (the row buttons).
 int sortRoleOf(int column)
 {
     using T = TargetsTableModel;
-    static const int kRoles[] = {T::NumberRole,     T::NameRole,       T::CallSignRole, T::DistRole, T::BrgRole,
-                                 T::CpaRole,        T::TcpaRole,       T::CogRole,      T::SogRole,  T::HdgRole,
-                                 T::LatDegreesRole, T::LonDegreesRole, T::SourceRole};
+    static const int kRoles[] = {T::NumberRole, T::AlarmRole,      T::NameRole,       T::CallSignRole, T::DistRole,
+                                 T::BrgRole,    T::CpaRole,        T::TcpaRole,       T::CogRole,      T::SogRole,
+                                 T::HdgRole,    T::LatDegreesRole, T::LonDegreesRole, T::SourceRole};
     return column >= 0 && column < int(std::size(kRoles)) ? kRoles[column] : 0;
-}
-
-// The keys of the dangerous-target alarms still active.
-std::set<std::string> activeDangerKeys()
-{
-    std::set<std::string> keys;
-    const auto alerts = lookup::alertsManager(lookup::quiet);
-    if (!alerts)
-        return keys;
-    for (const auto& alert : alerts->getAlerts({})) {
-        const auto key = alert ? alert->key() : nullptr;
-        if (key && key->id() == kDangerousTargetAlertId && alert->isActive())
-            keys.insert(key->mnemonic());
-    }
-    return keys;
 }
 
 }  // namespace
@@ -113,7 +73,7 @@ void TargetsTableProxyModel::initialize(TargetsTableModel* model)
 {
     setSourceModel(model);
     setDynamicSortFilter(true);
-    setSortColumn(1);
+    setSortColumn(2);  // by name
     sort(0, Qt::AscendingOrder);
 }
 
@@ -152,10 +112,12 @@ bool TargetsTableProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&)
 
 bool TargetsTableProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    // The targets in the alarm first, whatever the order: they are the ones to look at.
-    const bool leftDangerous = sourceModel()->data(left, TargetsTableModel::DangerousRole).toBool();
-    if (leftDangerous != sourceModel()->data(right, TargetsTableModel::DangerousRole).toBool())
-        return leftDangerous;
+    // The targets in an alarm first, whatever the order, then those of a warning: they are the
+    // ones to look at.
+    const int leftAlarm = sourceModel()->data(left, TargetsTableModel::AlarmPriorityRole).toInt();
+    const int rightAlarm = sourceModel()->data(right, TargetsTableModel::AlarmPriorityRole).toInt();
+    if (leftAlarm != rightAlarm)
+        return leftAlarm > rightAlarm;
     int role = sortRole();
     if (role == TargetsTableModel::TcpaRole)
         role = TargetsTableModel::TcpaDoubleRole;
@@ -170,7 +132,7 @@ bool TargetsTableProxyModel::lessThan(const QModelIndex& left, const QModelIndex
         b = ok ? QVariant(double(r)) : QVariant();
     }
     if (role == TargetsTableModel::NameRole || role == TargetsTableModel::CallSignRole ||
-        role == TargetsTableModel::SourceRole) {
+        role == TargetsTableModel::SourceRole || role == TargetsTableModel::AlarmRole) {
         const std::wstring l = a.toString().toStdWString();
         const std::wstring r = b.toString().toStdWString();
         if (l.empty())
@@ -251,7 +213,9 @@ QHash<int, QByteArray> TargetsTableModel::roleNames() const
             {HasUnreadMessageRole, "HasUnreadMessageRole"},
             {DangerousRole, "DangerousRole"},
             {LatDegreesRole, "LatDegreesRole"},
-            {LonDegreesRole, "LonDegreesRole"}};
+            {LonDegreesRole, "LonDegreesRole"},
+            {AlarmRole, "AlarmRole"},
+            {AlarmPriorityRole, "AlarmPriorityRole"}};
 }
 
 TargetsTableModel::ITargetSP TargetsTableModel::target(int row) const
@@ -332,9 +296,14 @@ QVariant TargetsTableModel::data(const QModelIndex& index, int role) const
         return ok ? QString::number(n) : tr("N/D");
     }
     case HasUnreadMessageRole: return kind == ITarget::Ais && attribute(TA_UnreadMessages).toBool();
-    case DangerousRole: {
+    case DangerousRole:
+    case AlarmRole:
+    case AlarmPriorityRole: {
         const auto row = static_cast<size_t>(index.row());
-        return row < m_dangerous.size() && m_dangerous[row];
+        const targets::TargetAlarm alarm = row < m_alarms.size() ? m_alarms[row] : targets::TargetAlarm();
+        if (role == AlarmRole)
+            return alarm.reasons;
+        return role == DangerousRole ? QVariant(alarm.priority >= 0) : QVariant(alarm.priority);
     }
     case LatDegreesRole:
     case LonDegreesRole: {
@@ -347,7 +316,7 @@ QVariant TargetsTableModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void TargetsTableModel::replaceItems(std::vector<ITargetSP> items, std::vector<bool> dangerous)
+void TargetsTableModel::replaceItems(std::vector<ITargetSP> items, std::vector<targets::TargetAlarm> alarms)
 {
     const int before = static_cast<int>(m_items.size());
     const int after = static_cast<int>(items.size());
@@ -355,16 +324,16 @@ void TargetsTableModel::replaceItems(std::vector<ITargetSP> items, std::vector<b
     if (after > before) {
         beginInsertRows({}, before, after - 1);
         m_items = std::move(items);
-        m_dangerous = std::move(dangerous);
+        m_alarms = std::move(alarms);
         endInsertRows();
     } else if (after < before) {
         beginRemoveRows({}, after, before - 1);
         m_items = std::move(items);
-        m_dangerous = std::move(dangerous);
+        m_alarms = std::move(alarms);
         endRemoveRows();
     } else {
         m_items = std::move(items);
-        m_dangerous = std::move(dangerous);
+        m_alarms = std::move(alarms);
     }
 }
 
@@ -391,11 +360,17 @@ bool TargetsTableModel::refresh()
     }
     if (auto* station = lookup::uswRadioStationHandler("UswRadioStationHandler is nullptr"))
         station->getAllTargets(items);
-    const std::set<std::string> alarms = activeDangerKeys();
-    std::vector<bool> dangerous(items.size(), false);
-    for (size_t i = 0; i < items.size(); ++i)
-        dangerous[i] = items[i] && (inDistress(*items[i]) || alarms.count(dangerKey(*items[i])) > 0);
-    replaceItems(std::move(items), std::move(dangerous));
+    // The alert manager's account: every target an alert stands about, whatever its kind.
+    const std::map<targets::AlarmTarget, targets::TargetAlarm> standing = targets::standingTargetAlarms();
+    std::vector<targets::TargetAlarm> alarms(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        targets::AlarmTarget named;
+        if (!items[i] || !targets::alarmTargetOf(*items[i], named))
+            continue;
+        if (const auto it = standing.find(named); it != standing.end())
+            alarms[i] = it->second;
+    }
+    replaceItems(std::move(items), std::move(alarms));
 
     int sourceRow = -1;
     auto* targets = lookup::targets(lookup::quiet);
@@ -418,6 +393,16 @@ bool TargetsTableModel::refresh()
         emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
     followSelection();
     return true;
+}
+
+void TargetsTableModel::alertsChanged()
+{
+    if (m_refreshQueued.exchange(true))
+        return;
+    postTo(this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
 }
 
 void TargetsTableModel::followSelection()
@@ -539,7 +524,7 @@ void TargetsTableModel::shutdown()
     m_active = false;
     beginResetModel();
     m_items.clear();
-    m_dangerous.clear();
+    m_alarms.clear();
     m_selectedSourceRow = -1;
     endResetModel();
     setSelectedRow(-1);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "targets/TargetAlarms.h"
+
 class ITarget;
 class QQmlContext;
 
@@ -15,8 +17,8 @@ namespace korvel::ecs::gui {
 class TargetsTableModel;
 
 // The sort order of the targets table. The proxy itself always sorts column 0 ascending; the
-// chosen column's role is the sort role and the direction lives in `lessThan`, so that targets in
-// an alarm (a dangerous target, a ship in distress) stay at the top and targets without a value
+// chosen column's role is the sort role and the direction lives in `lessThan`, so that targets
+// behind a standing alert (alarms before warnings) stay at the top and targets without a value
 // (and passed ones, by CPA and TCPA) at the bottom both ways. Every column with a caption sorts:
 // the number and the position by their values, not their texts.
 class TargetsTableProxyModel : public QSortFilterProxyModel
@@ -55,8 +57,9 @@ private:
 };
 
 // Every AIS target (but application-specific messages), ARPA target and radio-station target in
-// one table; rebuilt by `refresh`, which the page's timer and each new selection call. The cells
-// read the engine's targets when asked.
+// one table; rebuilt by `refresh`, which the page's timer, each new selection and each change of
+// the alerts call. The cells read the engine's targets when asked; which targets are in an alarm
+// is the alert manager's account at the refresh.
 class TargetsTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -83,12 +86,16 @@ public:
         HasDetailedInfoRole,
         NumberRole,
         HasUnreadMessageRole,
-        // bool: an alarm about the target stands (as of the refresh): the engine's dangerous-target
-        // alarm, or the ship is in distress
+        // bool: an alert about the target stands in the alert manager (as of the refresh)
         DangerousRole,
         // the position in degrees, for sorting
         LatDegreesRole,
         LonDegreesRole,
+        // why the target is in an alarm ("SOS" and the nature of distress, "SART", "CPA/TCPA",
+        // "Lost"), empty when it is not
+        AlarmRole,
+        // the highest priority of the alerts standing about the target, -1 for none
+        AlarmPriorityRole,
     };
     Q_ENUM(Roles)
     using ITargetSP = std::shared_ptr<ITarget>;
@@ -119,6 +126,9 @@ public:
 
     Q_INVOKABLE void selectTargetFromTable(uint row);
 
+    // Event 11: a refresh once per burst of changes, on the model's thread.
+    void alertsChanged();
+
 public slots:
     bool refresh();
     void centerOnTarget(int rowIndex);
@@ -136,7 +146,7 @@ signals:
     void targetDetailedInfoChanged(QStringList info);
 
 private:
-    void replaceItems(std::vector<ITargetSP> items, std::vector<bool> dangerous);
+    void replaceItems(std::vector<ITargetSP> items, std::vector<targets::TargetAlarm> alarms);
     void setSelectedRow(int row);
     // The selected target's row in the proxy's present order.
     void followSelection();
@@ -145,11 +155,12 @@ private:
     TargetsTableProxyModel* m_proxy = nullptr;
     bool m_aisMessagesLogicEnabled = false;
     std::vector<ITargetSP> m_items;
-    std::vector<bool> m_dangerous;  // beside m_items
+    std::vector<targets::TargetAlarm> m_alarms;  // beside m_items
     int m_mode = 0;
     int m_selectedRow = -1;
     int m_selectedSourceRow = -1;
     bool m_connected = false;
+    std::atomic<bool> m_refreshQueued{false};
 };
 
 }  // namespace korvel::ecs::gui

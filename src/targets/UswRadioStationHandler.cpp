@@ -858,6 +858,7 @@ bool UswRadioStationHandler::readJson()
               << (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an array"))
               << "), kept as " << aside;
         m_loaded = true;
+        calcHasDistressTarget();
         return true;
     }
     const QJsonArray array = document.array();
@@ -915,6 +916,8 @@ bool UswRadioStationHandler::readJson()
     }
     m_written = bytes;
     m_loaded = true;
+    // The alarms of the stored ships stand again: so do the banner and its flashing.
+    calcHasDistressTarget();
     return true;
 }
 

@@ -47,8 +47,11 @@ protected:
         ready = std::make_unique<QSignalSpy>(env.app->GetGui(), &korvel::ecs::gui::GuiBase::scenesReady);
         window = korvel::ecs::lookup::guiRoot()->getQuickWindow(0);
         ASSERT_NE(window, nullptr);
+        windowMade();
         ASSERT_TRUE(ready->count() > 0 || ready->wait(testsupport::scaled(20000))) << "the chart window started";
     }
+    // The window is made; its chart and the components start once the event loop runs.
+    virtual void windowMade() {}
     // The console of the voyages with its DSC radio station: the log's sensors, the AIS unit and
     // the station.
     void setUpWithDscRadio()

@@ -2,11 +2,17 @@
 // a touch screen, the call heard through the module's intake as the host delivers it: the ship
 // drawn on the chart whatever the DSC layer setting, the SOS banner's click and finger, its
 // flashing and contrast, the page's name beside it, the DSC page, the targets table, and the
-// CPA/TCPA page's values beside their captions.
+// CPA/TCPA page's values beside their captions; the alarms standing after a restart shown from
+// the first frame, the targets table and the alert list as alarms stand, come and end.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QGeoCoordinate>
 #include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -17,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeLayers.h"
 #include "FakeTargets.h"
 #include "ScenePainter.h"
 #include "SceneFBO.h"
@@ -31,6 +38,7 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "targets/Targets.h"
+#include "targets/TargetsTableModel.h"
 #include "targets/UswRadioStationHandler.h"
 
 ECS_STARTS_THREADS;
@@ -198,6 +206,106 @@ protected:
     QQuickItem* dscPage() const { return item("DSC target"); }
     QString dscTitle() const { return item("uswTitle")->property("text").toString(); }
     int dscPageIndex() const { return item("rightPanel")->property("pageNames").toStringList().indexOf("DSC target"); }
+    // The targets table's rows in their order, read through its proxy.
+    QAbstractItemModel* tableView() const
+    {
+        return qobject_cast<QAbstractItemModel*>(
+            env.app->getEngine()->rootContext()->contextProperty("TargetsTableProxyModel").value<QObject*>());
+    }
+    QVariant tableCell(int row, int role) const
+    {
+        QAbstractItemModel* view = tableView();
+        return view ? view->data(view->index(row, 0), role) : QVariant();
+    }
+    int tableRowOf(const QString& number) const
+    {
+        QAbstractItemModel* view = tableView();
+        for (int r = 0; view && r < view->rowCount(); ++r)
+            if (tableCell(r, korvel::ecs::gui::TargetsTableModel::NumberRole).toString() == number)
+                return r;
+        return -1;
+    }
+    // An AIS target reported to the engine.
+    void aisReport(unsigned long mmsi, const QString& name, const QGeoCoordinate& at, int kind = ATK_ClassA,
+                   int status = 15) const
+    {
+        sim::InjectedTarget t;
+        t.id = mmsi;
+        t.kind = kind;
+        t.name = name;
+        t.position = at;
+        t.cog = 90.0;
+        t.sog = 0.0;
+        t.status = status;
+        env.sdk->fakeTargets().inject(t);
+    }
+    // The AIS-SART ahead sending as active: the engine's next pass raises its alarm.
+    void activeSart() const
+    {
+        env.sdk->setAlertsManager(env.alerts);  // as the host hands it over
+        aisReport(970570001, {}, kSart, ATK_Sart, 14);
+        env.sdk->fakeTargets().tick(env.sdk->fakeTargets().now());
+    }
+    static inline const QGeoCoordinate kSart{54.03, 2.98};
+};
+
+// The console restarted while a ship is in distress: the radio station's store holds its call.
+// Every frame drawn is looked at as it is laid out (on the window's thread, before its scene
+// graph takes it): whether the distress alarm stands, the banner shows, flashing, and the ship's
+// mark is on the chart.
+class DistressAtRestart : public ShipInDistress
+{
+protected:
+    struct Frame
+    {
+        bool standing;
+        bool banner;
+        bool flashing;
+        bool marked;
+    };
+
+    void SetUp() override
+    {
+        const QString dir = QString::fromStdString(env.paths.getApplicationPaths().configRoot) + "/usw_radiostation";
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile store(dir + "/uswTargets.json");
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+        const QByteArray time = QByteArray::number(QDateTime::currentSecsSinceEpoch() - 30);
+        store.write(R"([{"cog": null, "distCode": 6, "lat": )" + QByteArray::number(kDistressFirst.latitude(), 'f', 8) +
+                    R"(, "lon": )" + QByteArray::number(kDistressFirst.longitude(), 'f', 8) +
+                    R"(, "mmsi": "257400001", "sog": null, "time": ")" + time + R"("}])");
+        store.close();
+        ShipInDistress::SetUp();
+    }
+    void windowMade() override
+    {
+        QQuickItem* banner = item("sosBanner");
+        ASSERT_NE(banner, nullptr);
+        watch = QObject::connect(
+            window, &QQuickWindow::afterAnimating, window,
+            [this, banner] {
+                const auto alert = env.alerts->alert("USW257400001", UswRadioStationHandler::kAlertId);
+                ISDKScene* scene = korvel::ecs::lookup::sdkScene("main", korvel::ecs::lookup::quiet);
+                auto* layer =
+                    scene ? dynamic_cast<sim::FakeRuvantaTargetsLayer*>(scene->getLayer(UswRadioStationHandler::kLayer))
+                          : nullptr;
+                frames.push_back({alert && alert->isActive(), banner->isVisible(),
+                                  banner->property("flashing").toBool(), layer && layer->targets.count(257400001) > 0});
+            },
+            Qt::DirectConnection);
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(watch);
+        ShipInDistress::TearDown();
+    }
+    int standingFrames() const
+    {
+        return int(std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.standing; }));
+    }
+
+    QMetaObject::Connection watch;
+    std::vector<Frame> frames;
 };
 
 }  // namespace
@@ -486,9 +594,10 @@ TEST_F(ShipInDistress, TheTargetsTableMarksTheDistressAndSortsByEveryCaption)
             int column;
         };
         const std::vector<Caption> captions =
-            layout.touch ? std::vector<Caption>{{"COG", 7}, {"\u2116", 0}}
-                         : std::vector<Caption>{{"COG", 7},  {"SOG", 8},     {"HDG", 9},    {"LAT", 10},
-                                                {"LON", 11}, {"Source", 12}, {"\u2116", 0}, {"Distance", 3}};
+            layout.touch
+                ? std::vector<Caption>{{"Distance", 4}, {"\u2116", 0}}
+                : std::vector<Caption>{{"COG", 8},     {"SOG", 9},    {"HDG", 10},     {"LAT", 11}, {"LON", 12},
+                                       {"Source", 13}, {"\u2116", 0}, {"Distance", 4}, {"Alarm", 1}};
         for (const Caption& caption : captions) {
             SCOPED_TRACE(caption.text);
             QQuickItem* header = testsupport::itemWithText(headers, QString::fromUtf8(caption.text));
@@ -540,4 +649,232 @@ TEST_F(ShipInDistress, TheCpaAndTcpaBoxesSitBesideTheirCaptions)
         EXPECT_GE(gap, 0.0);
         EXPECT_LE(gap, 60.0) << "the box " << gap << " px right of its caption";
     }
+}
+
+// After a restart with a ship in distress stored, the alarm is raised again as the chart starts:
+// from the first frame in which it stands, the banner shows it, flashing until acknowledged, and
+// the ship's mark is on the chart; the targets table opened then heads with the ship, saying why.
+TEST_F(DistressAtRestart, TheBannerAndTheMarkStandWithTheAlarmFromItsFirstFrame)
+{
+    ASSERT_TRUE(testsupport::waitFor([&] { return standingFrames() >= 5; }, 10000))
+        << "the stored distress's alarm stands again: " << frames.size() << " frames";
+    QObject::disconnect(watch);
+    int first = -1;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        if (!f.standing)
+            continue;
+        if (first < 0)
+            first = int(i);
+        EXPECT_TRUE(f.banner && f.flashing && f.marked)
+            << "frame " << i << " (the alarm's " << (int(i) - first + 1) << "): banner " << f.banner << ", flashing "
+            << f.flashing << ", mark " << f.marked;
+    }
+    testsupport::screenshotIfAsked(window, "distress-restart-first-frames");
+
+    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    ASSERT_NE(testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"), nullptr);
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            return tableRowOf("257400001") == 0 &&
+                   tableCell(0, korvel::ecs::gui::TargetsTableModel::AlarmRole).toString() ==
+                       "SOS The ship is disabled and drifting";
+        },
+        5000))
+        << tableCell(0, korvel::ecs::gui::TargetsTableModel::AlarmRole).toString().toStdString();
+}
+
+// The targets table follows the alert manager whatever its refresh interval: with "Manual"
+// chosen, the AIS-SART's alarm and then a distress call each mark their row at the top of the
+// table, saying why, without an Update.
+TEST_F(ShipInDistress, TheTargetsTableMarksAnAlarmAsItIsRaisedWhateverItsRefresh)
+{
+    using korvel::ecs::gui::TargetsTableModel;
+    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    aisReport(244000001, "NORDKAP", QGeoCoordinate(54.1, 3.2));
+    aisReport(970570001, {}, kSart, ATK_Sart);  // heard, not yet active
+    auto* page = qobject_cast<QQuickItem*>(
+        testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"));
+    ASSERT_NE(page, nullptr);
+    QQuickItem* box = testsupport::quickItems(page, "refreshInterval").value(0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(testsupport::chooseInDropDown(window, box, "Manual"));
+    click(testsupport::quickItems(page, "updateButton").value(0));
+    ASSERT_TRUE(testsupport::waitFor([&] { return tableView()->rowCount() == 2; }, 5000));
+    EXPECT_FALSE(tableCell(tableRowOf("970570001"), TargetsTableModel::DangerousRole).toBool());
+
+    activeSart();
+    ASSERT_TRUE(env.alerts->alert("SART970570001", 3053)) << "the engine's SART alarm";
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return tableRowOf("970570001") == 0 && tableCell(0, TargetsTableModel::AlarmRole).toString() == "SART"; },
+        5000))
+        << "the SART's row: " << tableRowOf("970570001");
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            QQuickItem* cell = testsupport::itemWithText(item("targetsTable"), "SART");
+            return cell && cell->isVisible() && !testsupport::shownRect(cell).isEmpty();
+        },
+        5000))
+        << "the SART's reason in sight";
+
+    ASSERT_NO_FATAL_FAILURE(firstCall());
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            const int row = tableRowOf("257400001");
+            return row >= 0 && row < 2 &&
+                   tableCell(row, TargetsTableModel::AlarmRole).toString() == "SOS The ship is disabled and drifting";
+        },
+        5000))
+        << "the ship in distress listed with the alarms: row " << tableRowOf("257400001");
+    testsupport::screenshotIfAsked(window, "targets-table-alarms");
+}
+
+// With the table scrolled to no row in particular and the alarms at its top, the officer ends a
+// distress from the ship's page: its row leaves the alarms for the bottom (a ship without a name),
+// and the view stays where the alarms still standing are in sight.
+TEST_F(ShipInDistress, AfterEndTheStandingAlarmsStayInView)
+{
+    using korvel::ecs::gui::TargetsTableModel;
+    for (int i = 1; i <= 14; ++i)
+        aisReport(244000000 + unsigned(i), QString("SHIP %1").arg(i, 2, 10, QChar('0')),
+                  QGeoCoordinate(54.1 + i / 100.0, 3.2));
+    aisReport(257000009, "SKARVEL FERRY", QGeoCoordinate(54.02, 3.05));
+    const auto cpa = env.alerts->createKey("", "CPA257000009", 3050);
+    env.alerts->raise(cpa, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA",
+                      L"Dangerous target 257000009 SKARVEL FERRY", L"Dangerous target 257000009 SKARVEL FERRY");
+    ASSERT_NO_FATAL_FAILURE(firstCall());
+    ASSERT_NO_FATAL_FAILURE(hear({"CDDSC,12,2574000020,12,01,00,0540100302,1010,,,S,"}));
+    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    auto* page = qobject_cast<QQuickItem*>(
+        testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"));
+    ASSERT_NE(page, nullptr);
+    QQuickItem* table = item("targetsTable");
+    ASSERT_TRUE(testsupport::waitFor([&] { return tableView()->rowCount() == 17; }, 5000));
+    ASSERT_TRUE(testsupport::waitFrames(window, 3));
+    // A number cell in sight in the table's rows, below its captions.
+    const auto inSight = [&](const QString& number) {
+        auto* list = table->property("flickableItem").value<QQuickItem*>();
+        QQuickItem* header = list ? list->property("headerItem").value<QQuickItem*>() : nullptr;
+        const QRect rows = testsupport::shownRect(list).adjusted(0, header ? int(header->height()) : 0, 0, 0);
+        for (QQuickItem* cell : testsupport::quickItems(table, "numberCell"))
+            if (cell->isVisible() && cell->property("text").toString() == number &&
+                rows.contains(testsupport::shownRect(cell)) && !testsupport::shownRect(cell).isEmpty())
+                return true;
+        return false;
+    };
+    for (const char* alarm : {"257000009", "257400001", "257400002"})
+        ASSERT_TRUE(inSight(alarm)) << alarm << " in sight before";
+
+    // The ship chosen by its row; its page ends the distress.
+    QQuickItem* row = nullptr;
+    for (QQuickItem* cell : testsupport::quickItems(table, "numberCell"))
+        if (cell->isVisible() && cell->property("text").toString() == "257400001")
+            row = cell;
+    ASSERT_NE(row, nullptr);
+    click(row);
+    ASSERT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400001"; }, 5000)) << dscTitle().toStdString();
+    QQuickItem* end = item("endDistressButton");
+    ASSERT_TRUE(testsupport::waitFor([&] { return end->isVisible(); }, 5000));
+    click(end);
+    QQuickItem* dialog = nullptr;
+    for (QQuickItem* found : dscPage()->findChildren<QQuickItem*>("endDistressDialog"))
+        dialog = found;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog->isVisible() && dialog->scale() == 1.0; }, 5000));
+    click(testsupport::quickItems(dialog, "applyButton").value(0));
+
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const int ended = tableRowOf("257400001");
+            return ended == tableView()->rowCount() - 1 && !tableCell(ended, TargetsTableModel::DangerousRole).toBool();
+        },
+        5000))
+        << "the ended ship's row goes to the bottom: " << tableRowOf("257400001");
+    ASSERT_TRUE(testsupport::waitFrames(window, 4));
+    testsupport::screenshotIfAsked(window, "targets-table-after-end");
+    for (const char* alarm : {"257000009", "257400002"})
+        EXPECT_TRUE(inSight(alarm)) << alarm << " in sight after the End";
+}
+
+// The alert list: the row of a distress and that of the AIS-SART go to their targets as the
+// banner does (the target chosen, its page beside the chart, the chart centred on it); a row
+// about no target offers nothing. "ACK" is offered for the chosen alert only while it waits for
+// acknowledgement, and acts on the alert chosen, wherever a new alert moves its row.
+TEST_F(ShipInDistress, TheAlertListGoesToItsTargetsAndAcknowledgesOnlyWhatWaits)
+{
+    ASSERT_NO_FATAL_FAILURE(firstCall());
+    activeSart();
+    auto grounding = env.alerts->createKey("", "Grounding alarm", 3031);
+    env.alerts->raise(grounding, korvel::bam::Alarm, korvel::bam::CategoryA, L"s", L"Grounding alarm", L"t");
+    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    ASSERT_NE(testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "alertsWidget"), nullptr);
+    QQuickItem* list = item("alertTable");
+    QQuickItem* ack = item("acknowledgeRow");
+    ASSERT_TRUE(list && ack);
+    const auto rowOf = [&](const QString& text) -> QQuickItem* {
+        for (QQuickItem* row : testsupport::quickItems(list, "alertListRow"))
+            if (row->isVisible() && testsupport::itemWithText(row, text))
+                return row;
+        return nullptr;
+    };
+    const QString distress = "Vessel 257400001 The ship is disabled and drifting";
+    const QString sart = "AIS-SART active 970570001";
+    ASSERT_TRUE(testsupport::waitFor([&] { return rowOf(distress) && rowOf(sart) && rowOf("Grounding alarm"); }, 5000));
+    const auto goButton = [&](QQuickItem* row) {
+        QQuickItem* button = row ? testsupport::quickItems(row, "alertTargetButton").value(0) : nullptr;
+        return button && button->isVisible() ? button : nullptr;
+    };
+    EXPECT_EQ(goButton(rowOf("Grounding alarm")), nullptr) << "a grounding alarm is about no target";
+    auto* targets = korvel::ecs::lookup::targets();
+    const auto chosen = [&](int type, unsigned long id) {
+        const auto selected = targets->getSelectedTarget();
+        unsigned long selectedId = 0;
+        return selected && selected->getType() == type && selected->getId(selectedId) && selectedId == id;
+    };
+
+    ASSERT_NE(goButton(rowOf(sart)), nullptr);
+    click(goButton(rowOf(sart)));
+    EXPECT_TRUE(testsupport::waitFor([&] { return chosen(ITarget::Ais, 970570001); }, 5000)) << "the SART chosen";
+    EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kSart) < 1.0; }, 5000))
+        << chartCentre().toString().toStdString();
+
+    ASSERT_NE(goButton(rowOf(distress)), nullptr);
+    click(goButton(rowOf(distress)));
+    EXPECT_TRUE(testsupport::waitFor([&] { return chosen(ITarget::RadioStation, 257400001); }, 5000))
+        << "the ship in distress chosen";
+    EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kDistressFirst) < 1.0; }, 5000))
+        << chartCentre().toString().toStdString();
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return item("rightPanel")->property("shownIndex").toInt() == dscPageIndex(); }, 5000))
+        << "the DSC page beside the chart";
+    testsupport::screenshotIfAsked(window, "alert-list-jump");
+
+    // The distress's row chosen by its button: its alarm waits, ACK acknowledges it.
+    ASSERT_TRUE(testsupport::waitFor([&] { return ack->isEnabled(); }, 3000));
+    click(ack);
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            const auto alert = env.alerts->alert("USW257400001", UswRadioStationHandler::kAlertId);
+            return alert && alert->isAcknowledged() && !ack->isEnabled();
+        },
+        5000))
+        << "acknowledged, nothing left to acknowledge on the row";
+    // Another row, then the acknowledged one again: ACK only for the one that waits.
+    click(rowOf(sart));
+    EXPECT_TRUE(testsupport::waitFor([&] { return ack->isEnabled(); }, 3000));
+    click(rowOf(distress));
+    testsupport::waitFrames(window, 2);
+    EXPECT_FALSE(ack->isEnabled()) << "the distress's alarm is acknowledged already";
+
+    // The SART's row chosen, a new alarm comes above it: ACK still acts on the SART's alarm.
+    click(rowOf(sart));
+    ASSERT_TRUE(testsupport::waitFor([&] { return ack->isEnabled(); }, 3000));
+    auto newer = env.alerts->createKey("", "Crossing safety contour", 3033);
+    env.alerts->raise(newer, korvel::bam::EmergencyAlarm, korvel::bam::CategoryA, L"s", L"Crossing safety contour",
+                      L"t");
+    ASSERT_TRUE(testsupport::waitFor([&] { return rowOf("Crossing safety contour") != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFrames(window, 2));
+    click(ack);
+    EXPECT_TRUE(env.alerts->alert("SART970570001", 3053)->isAcknowledged()) << "the chosen alert";
+    EXPECT_FALSE(env.alerts->alert("Crossing safety contour", 3033)->isAcknowledged()) << "not the one now in its row";
 }

@@ -147,14 +147,24 @@ TEST_F(SafetyDocumentsTest, TheAlertViewsShowTheListAndPassActionsOn)
     EXPECT_EQ(env.alerts->count("acknowledge", 3031), 1u);
     click(item(side, "silence"));
     EXPECT_EQ(env.alerts->count("silenceAll", 0), 1u);
-    // The row's acknowledge button needs a chosen row.
+    // The row's acknowledge button needs a chosen row whose alert waits for acknowledgement.
     QQuickItem* rowButton = item(page, "acknowledgeRow");
     ASSERT_NE(rowButton, nullptr);
     EXPECT_FALSE(rowButton->isEnabled());
     table->setProperty("selectedRow", 0);
+    EXPECT_FALSE(rowButton->isEnabled()) << "acknowledged already";
+    // A newer alarm comes first; the chosen row goes with its alert.
+    const auto newer = env.alerts->createKey("", "Navigational hazard", 3030);
+    env.alerts->raise(newer, bam::Alarm, bam::CategoryA, L"Haz", L"Navigational hazard", L"Navigational hazard");
+    alerts->onAlertsChanged({bam::ReasonRaised, env.alerts->findAlert(newer)});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rows->property("count").toInt(), 2);
+    EXPECT_EQ(table->property("selectedRow").toInt(), 1);
+    EXPECT_FALSE(rowButton->isEnabled());
+    table->setProperty("selectedRow", 0);
     EXPECT_TRUE(rowButton->isEnabled());
     click(rowButton);
-    EXPECT_EQ(env.alerts->count("acknowledge", 3031), 2u);
+    EXPECT_EQ(env.alerts->count("acknowledge", 3030), 1u);
 }
 
 // Every row has its kind's colour and the icon of its kind and state; an unacknowledged alarm

@@ -269,30 +269,30 @@ TEST_F(TargetsTableTest, SortingKeepsTargetsWithoutAValueAndPassedOnesAtTheBotto
     ASSERT_TRUE(table->refresh());
     QSignalSpy column(proxy, &TargetsTableProxyModel::sortColumnChanged);
 
-    EXPECT_EQ(proxy->sortColumn(), 1);  // by name from the start
+    EXPECT_EQ(proxy->sortColumn(), 2);  // by name from the start
     EXPECT_TRUE(proxy->isSortAsc());
     EXPECT_EQ(order(), (QStringList{"211000003", "211000004", "211000001", "211000002"}));
-    proxy->setSortColumn(1);  // again: reversed, the nameless one still last
+    proxy->setSortColumn(2);  // again: reversed, the nameless one still last
     EXPECT_FALSE(proxy->isSortAsc());
     EXPECT_EQ(order(), (QStringList{"211000001", "211000004", "211000003", "211000002"}));
     EXPECT_EQ(column.count(), 0);
 
-    proxy->setSortColumn(5);  // CPA: the closest approaching first, the passed one below them
+    proxy->setSortColumn(6);  // CPA: the closest approaching first, the passed one below them
     EXPECT_TRUE(proxy->isSortAsc());
     EXPECT_EQ(column.count(), 1);
     EXPECT_EQ(order().mid(0, 2), (QStringList{"211000004", "211000001"}));
     const QStringList bottom = order().mid(2);
     EXPECT_EQ(QSet<QString>(bottom.begin(), bottom.end()), (QSet<QString>{"211000003", "211000002"}));
-    proxy->setSortColumn(5);
+    proxy->setSortColumn(6);
     EXPECT_EQ(order().mid(0, 2), (QStringList{"211000001", "211000004"}));
 
     // TCPA by its number, not its text; the passed target ("---") below the approaching ones
     // both ways, as by CPA.
-    proxy->setSortColumn(6);
+    proxy->setSortColumn(7);
     EXPECT_EQ(order().mid(0, 2), (QStringList{"211000004", "211000001"}));
     const QStringList last = order().mid(2);
     EXPECT_EQ(QSet<QString>(last.begin(), last.end()), (QSet<QString>{"211000003", "211000002"}));
-    proxy->setSortColumn(6);
+    proxy->setSortColumn(7);
     EXPECT_EQ(order().mid(0, 2), (QStringList{"211000001", "211000004"}));
 }
 
@@ -324,12 +324,12 @@ TEST_F(TargetsTableTest, EveryCaptionedColumnSortsByItsValue)
     };
     const Case cases[] = {
         {0, "No", {"9000", "211000020", "211000400", "311000300"}},
-        {7, "COG", {"211000020", "211000400", "311000300", "9000"}},
-        {8, "SOG", {"211000020", "211000400", "311000300", "9000"}},
-        {9, "HDG", {"9000", "311000300", "211000020"}},
-        {10, "LAT", {"9000", "211000020", "211000400", "311000300"}},
-        {11, "LON", {"9000", "311000300", "211000020", "211000400"}},
-        {12, "Source", {}},
+        {8, "COG", {"211000020", "211000400", "311000300", "9000"}},
+        {9, "SOG", {"211000020", "211000400", "311000300", "9000"}},
+        {10, "HDG", {"9000", "311000300", "211000020"}},
+        {11, "LAT", {"9000", "211000020", "211000400", "311000300"}},
+        {12, "LON", {"9000", "311000300", "211000020", "211000400"}},
+        {13, "Source", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -355,9 +355,9 @@ TEST_F(TargetsTableTest, EveryCaptionedColumnSortsByItsValue)
 
     QSignalSpy column(proxy, &TargetsTableProxyModel::sortColumnChanged);
     const QStringList before = order();
-    for (const int buttons : {13, 14, 15, 16, -1}) {
+    for (const int buttons : {14, 15, 16, 17, -1}) {
         proxy->setSortColumn(buttons);
-        EXPECT_EQ(proxy->sortColumn(), 12) << buttons;
+        EXPECT_EQ(proxy->sortColumn(), 13) << buttons;
         EXPECT_EQ(order().join(' ').toStdString(), before.join(' ').toStdString()) << buttons;
     }
     EXPECT_EQ(column.count(), 0);
@@ -388,7 +388,7 @@ TEST_F(TargetsTableTest, TargetsInTheDangerousTargetAlarmAreMarkedAndListedFirst
     ASSERT_TRUE(table->refresh());
 
     const QStringList dangerous{"7", "211000002", "257400001"};
-    for (int column = 0; column <= 12; ++column) {
+    for (int column = 0; column <= 13; ++column) {
         for (int way = 0; way < 2; ++way) {
             proxy->setSortColumn(column);
             SCOPED_TRACE(QString("column %1 %2").arg(column).arg(proxy->isSortAsc() ? "up" : "down").toStdString());
@@ -411,7 +411,7 @@ TEST_F(TargetsTableTest, TargetsInTheDangerousTargetAlarmAreMarkedAndListedFirst
     lookup::targets()->selectTarget(ship);
     lookup::uswRadioStationHandler()->stopSelectedTargetDistress();
     ASSERT_TRUE(table->refresh());
-    proxy->setSortColumn(1);  // by name, from the column before
+    proxy->setSortColumn(2);  // by name, from the column before
     // The named ones by name, the nameless below them.
     QStringList nameless = order().mid(3);
     nameless.sort();
@@ -419,6 +419,152 @@ TEST_F(TargetsTableTest, TargetsInTheDangerousTargetAlarmAreMarkedAndListedFirst
     EXPECT_EQ(nameless.join(' ').toStdString(), "211000004 257400001 7");
     for (int r = 0; r < proxy->rowCount(); ++r)
         EXPECT_FALSE(proxy->data(proxy->index(r, 0), TargetsTableModel::DangerousRole).toBool());
+}
+
+// Every kind of alert raised about a target, each by its own raiser as it runs (the chart
+// engine's dangerous-target, lost-target and active-SART alerts for AIS and radar targets, the
+// console's lost SART and ship in distress): the alert manager's account is the table's. A row
+// whose number an active alert names is marked with that alert's priority and says why, and is
+// listed before every row in no alarm, alarms before warnings, in every order both ways; a row
+// no alert names is not marked. An alarm acknowledged still stands; one ended frees its rows.
+TEST_F(TargetsTableTest, EveryTargetBehindAStandingAlertIsMarkedFirstAndSaysWhy)
+{
+    int64_t nowMs = 1700000000000;
+    engine().setClock([&nowMs] { return nowMs; });
+    env->sdk->setAlertsManager(env->alerts);  // as the host hands it over
+    auto own = env->sdk->fakeOwnShipManager().fakeOwnShip(0);
+    own->setPosition(QGeoCoordinate(54.0, 3.0));
+    own->setAttribute(VAC_CourseOverGround, 0.0);
+    own->setAttribute(VAC_SpeedOverGround, 10.0);
+    for (int type : {int(ITarget::Ais), int(ITarget::Arpa)}) {
+        engine().setProperty(type, AIS_CpaTcpaAlarm, true);
+        engine().setProperty(type, AIS_CpaLimit, 2.0);
+        engine().setProperty(type, AIS_TcpaLimit, 720.0);
+        engine().setProperty(type, AIS_LostTargetAlert, true);
+        engine().setProperty(type, AIS_LostZoneRadius, 10.0);
+    }
+    const auto report = [&](int type, unsigned long id, int kind, const QString& name, const QGeoCoordinate& at,
+                            double cog, double sog, int status = 15) {
+        sim::InjectedTarget t;
+        t.type = type;
+        t.id = id;
+        t.kind = kind;
+        t.name = name;
+        t.position = at;
+        t.cog = cog;
+        t.sog = sog;
+        t.status = status;
+        if (type == ITarget::Arpa) {
+            t.arpaStatus = id == 8 ? ATS_Lost : ATS_Tracking;
+            t.arpaCpa = 0.1;
+            t.arpaTcpa = 3.0;
+        }
+        engine().inject(t);
+    };
+    // Those that keep reporting: the ferry meeting own ship 3 NM ahead, a radar target closing
+    // in, an AIS-SART sending as active, a ship far off, the ship in distress's transponder astern.
+    const auto fresh = [&] {
+        report(ITarget::Ais, 257000009, ATK_ClassA, "SKARVEL FERRY", {54.05, 3.0}, 180.0, 10.0);
+        report(ITarget::Arpa, 7, 0, {}, {54.02, 3.01}, 180.0, 5.0);
+        report(ITarget::Ais, 970570001, ATK_Sart, {}, {54.03, 2.98}, 0.0, 0.0, 14);
+        report(ITarget::Ais, 244000001, ATK_ClassA, "NORDKAP", {54.3, 3.4}, 90.0, 10.0);
+        report(ITarget::Ais, 257400001, ATK_ClassA, "STORMY", {53.98, 3.02}, 90.0, 0.8);
+    };
+    fresh();
+    // Those that fall silent: a vessel, a radar target the radar has lost, a SART.
+    report(ITarget::Ais, 244000002, ATK_ClassA, "VELA", {54.04, 3.05}, 90.0, 5.0);
+    report(ITarget::Arpa, 8, 0, {}, {54.02, 2.99}, 0.0, 0.0);
+    report(ITarget::Ais, 970570002, ATK_Sart, {}, {54.06, 3.0}, 0.0, 0.0);
+    radioStation(211000004);  // a quiet DSC ship
+    auto call = std::make_shared<DistressInfo>();  // flooding, at 54°01' N 003°01' E
+    call->mmsi = 257400001;
+    call->natureCode = 1;
+    call->callCode = "12";
+    call->quadrant = 0;
+    call->latDegrees = 54;
+    call->latMinutes = 1;
+    call->lonDegrees = 3;
+    call->lonMinutes = 1;
+    lookup::uswRadioStationHandler()->addDistressInfo(targetstest::dscEvent(SensorDatatype::DistressInfo, call));
+    // The console's own pass over the targets, by hand (the core's worker is stopped).
+    Targets monitor(std::chrono::hours(24), nullptr);
+    for (const int seconds : {0, 61, 361}) {
+        nowMs = 1700000000000 + seconds * 1000;
+        fresh();
+        engine().tick(nowMs);
+        monitor.processTargets();
+    }
+    ASSERT_TRUE(table->refresh());
+
+    // Why, by what the alert says.
+    const std::pair<std::wstring, QString> kReasons[] = {{L"Dangerous target ", "CPA/TCPA"},
+                                                         {L"Lost target ", "Lost"},
+                                                         {L"AIS-SART active ", "SART"},
+                                                         {L"Vessel ", "SOS Flood"}};
+    const auto check = [&](QStringList marked) {
+        marked.sort();
+        QStringList seen;
+        const auto standing = env->alerts->getAlerts({});
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const auto target = table->target(r);
+            const bool radar = target->getType() == ITarget::Arpa;
+            const std::wstring number = cell(r, TargetsTableModel::NumberRole).toString().toStdWString();
+            int priority = -1;
+            QStringList why;
+            for (const auto& alert : standing) {
+                const std::wstring text = L" " + alert->message() + L" ";
+                const size_t at = text.find(L" " + number + L" ");
+                const bool arpa = at != std::wstring::npos && at >= 5 && text.compare(at - 5, 5, L" ARPA") == 0;
+                if (at == std::wstring::npos || arpa != radar)
+                    continue;
+                priority = std::max(priority, alert->priority());
+                const auto reason = std::find_if(std::begin(kReasons), std::end(kReasons), [&](const auto& k) {
+                    return alert->message().compare(0, k.first.size(), k.first) == 0;
+                });
+                if (reason == std::end(kReasons))
+                    ADD_FAILURE() << "no reason known for " << QString::fromStdWString(alert->message()).toStdString();
+                else
+                    why << reason->second;
+            }
+            const std::string row = (radar ? "ARPA " : "") + QString::fromStdWString(number).toStdString();
+            EXPECT_EQ(cell(r, TargetsTableModel::AlarmPriorityRole).toInt(), priority) << row;
+            EXPECT_EQ(cell(r, TargetsTableModel::DangerousRole).toBool(), priority >= 0) << row;
+            const QStringList said = cell(r, TargetsTableModel::AlarmRole).toString().split(", ", Qt::SkipEmptyParts);
+            for (const QString& reason : why)
+                EXPECT_TRUE(said.contains(reason)) << row << " says " << said.join(", ").toStdString();
+            EXPECT_EQ(said.size(), why.size()) << row << " says " << said.join(", ").toStdString();
+            if (priority >= 0)
+                seen << QString::fromStdString(row) + " " + why.join(", ");
+        }
+        seen.sort();
+        EXPECT_EQ(seen.join(" | ").toStdString(), marked.join(" | ").toStdString());
+        for (int column = 0; column <= 13; ++column) {
+            for (int way = 0; way < 2; ++way) {
+                proxy->setSortColumn(column);
+                int last = 2;
+                for (int r = 0; r < proxy->rowCount(); ++r) {
+                    const int p = proxy->data(proxy->index(r, 0), TargetsTableModel::AlarmPriorityRole).toInt();
+                    EXPECT_LE(p, last) << "column " << column << ", row " << r << ": "
+                                       << order().join(' ').toStdString();
+                    last = p;
+                }
+            }
+        }
+    };
+    check({"257000009 CPA/TCPA", "257400001 SOS Flood", "257400001 SOS Flood", "244000002 Lost", "970570001 SART",
+           "970570002 Lost", "ARPA 7 CPA/TCPA", "ARPA 8 Lost"});
+
+    // Acknowledged, the ferry's alarm stands; the distress ended, its ship is in none.
+    const auto ferry = env->alerts->alert("CPA257000009", 3050);
+    ASSERT_TRUE(ferry);
+    env->alerts->acknowledge(ferry->key());
+    std::shared_ptr<ITarget> ship;
+    ASSERT_TRUE(lookup::uswRadioStationHandler()->getTarget(257400001, ship));
+    lookup::targets()->selectTarget(ship);
+    lookup::uswRadioStationHandler()->stopSelectedTargetDistress();
+    ASSERT_TRUE(table->refresh());
+    check(
+        {"257000009 CPA/TCPA", "244000002 Lost", "970570001 SART", "970570002 Lost", "ARPA 7 CPA/TCPA", "ARPA 8 Lost"});
 }
 
 // ---- selection
@@ -461,7 +607,7 @@ TEST_F(TargetsTableTest, TheHighlightedRowFollowsItsTargetWhateverReordersTheTab
     ais(211000003, "ALPHA", 0.7, 4.0)->pinAttribute(TA_Distance, 2.0);
     charlie->pinAttribute(TA_Distance, 1.0);
     ASSERT_TRUE(table->refresh());
-    proxy->setSortColumn(5);  // CPA, closest first
+    proxy->setSortColumn(6);  // CPA, closest first
     ASSERT_EQ(order(), (QStringList{"211000002", "211000003", "211000001"}));
     table->selectTargetFromTable(2);
     ASSERT_EQ(table->selectedRow(), 2);
@@ -473,16 +619,16 @@ TEST_F(TargetsTableTest, TheHighlightedRowFollowsItsTargetWhateverReordersTheTab
         int row;  // CHARLIE's row afterwards
     };
     const Step steps[] = {
-        {"by name", [&] { proxy->setSortColumn(1); }, 2},
-        {"by name, reversed", [&] { proxy->setSortColumn(1); }, 0},
-        {"by distance", [&] { proxy->setSortColumn(3); }, 0},
-        {"by CPA again", [&] { proxy->setSortColumn(5); }, 2},
-        {"by TCPA", [&] { proxy->setSortColumn(6); }, 2},
-        {"by TCPA, reversed", [&] { proxy->setSortColumn(6); }, 0},
+        {"by name", [&] { proxy->setSortColumn(2); }, 2},
+        {"by name, reversed", [&] { proxy->setSortColumn(2); }, 0},
+        {"by distance", [&] { proxy->setSortColumn(4); }, 0},
+        {"by CPA again", [&] { proxy->setSortColumn(6); }, 2},
+        {"by TCPA", [&] { proxy->setSortColumn(7); }, 2},
+        {"by TCPA, reversed", [&] { proxy->setSortColumn(7); }, 0},
         // CHARLIE closes in: now the closest, at the top by CPA, with no sort asked for.
         {"closing in",
          [&] {
-             proxy->setSortColumn(5);
+             proxy->setSortColumn(6);
              charlie->pinAttribute(TA_AisCpa, 0.1);
              ASSERT_TRUE(table->refresh());
          },

@@ -897,7 +897,9 @@ TEST_F(UswTest, StoreKeepsShipsInDistressWithTheirAlarmAcrossARestart)
     EXPECT_EQ(attribute(back, 52446).toInt(), 9);
     EXPECT_TRUE(std::isnan(attribute(back, 52002).toDouble()));
     EXPECT_EQ(env->alerts->count("raise", 3097), 1u);
-    EXPECT_FALSE(restarted.hasDistressTarget()) << "until the first tick";
+    // The banner stands, flashing, with the alarm: not only from the first tick.
+    EXPECT_TRUE(restarted.hasDistressTarget());
+    EXPECT_TRUE(restarted.distressUnacknowledged());
     now += 120;
     restarted.tick();
     EXPECT_TRUE(restarted.hasDistressTarget());

@@ -6,12 +6,23 @@ import "qrc:/common/qml/Components"
 // identifier, message, time raised and acknowledgement, in the list's order. Each active row has
 // its kind's colour; an unacknowledged active alarm flashes between that face and the plain row,
 // its text legible in both; a rectified row waiting for acknowledgement keeps the plain face.
-// A click selects a row.
+// A click selects a row, which stays with its alert when the list changes; the row of an alert
+// about a target (a ship in distress, an AIS-SART, a dangerous or lost target) offers to go to it,
+// as the SOS banner does.
 Rectangle {
     id: root
 
     property var model: (typeof AlertModel !== "undefined") ? AlertModel : null
     property int selectedRow: -1
+    // The chosen alert, whichever row it takes.
+    property string selectedKey: ""
+    // Counts the list's changes: what reads the rows follows them.
+    property int revision: 0
+    // The chosen alert waits for the officer's acknowledgement (a caution asks for none).
+    readonly property bool selectedAwaitsAcknowledgement: {
+        var kind = String(roleAt(selectedRow, 257, revision))
+        return kind.length === 3 && kind.charAt(0) !== "0" && kind.charAt(2) === "0"
+    }
     readonly property var columns: ["", qsTr("TYPE"), qsTr("ID"), qsTr("ALERT"), qsTr("TIME"), qsTr("ACK")]
     readonly property var widths: [0.06, 0.14, 0.1, 0.46, 0.14, 0.1]
     // The style's flash phase: the rows flash with the alert row, never against it.
@@ -21,6 +32,11 @@ Rectangle {
 
     // The height that shows the header and `rows` rows.
     function heightFor(rows) { return styles.headerHeight + rows * rowHeight }
+    function roleAt(row, role, revision) {
+        return model && row >= 0 && row < model.rowCount() ? model.data(model.index(row, 0), role) : undefined
+    }
+    function choose(row) { selectedRow = row }
+    onSelectedRowChanged: selectedKey = selectedRow >= 0 ? String(roleAt(selectedRow, 263)) : ""
 
     color: styles.tableWidget.colorBackground
 
@@ -29,9 +45,14 @@ Rectangle {
         target: root.model
         ignoreUnknownSignals: true
         function onModelReset() {
-            if (root.selectedRow >= list.count)
-                root.selectedRow = -1
+            var row = -1
+            for (var i = 0; root.selectedKey !== "" && i < root.model.rowCount() && row < 0; ++i)
+                if (String(root.roleAt(i, 263)) === root.selectedKey)
+                    row = i
+            root.selectedRow = row
+            ++root.revision
         }
+        function onDataChanged() { ++root.revision }
     }
 
     ColumnLayout {
@@ -100,6 +121,8 @@ Rectangle {
                             width: root.width * root.widths[index + 1]
                             height: row.height
                             leftPadding: styles.padding
+                            // The alert's text leaves room for the button to its target.
+                            rightPadding: index === 2 && targetButton.visible ? targetButton.width + styles.padding : 0
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
                             text: modelData
@@ -109,7 +132,31 @@ Rectangle {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: root.selectedRow = index
+                    onClicked: root.choose(index)
+                }
+                // At the end of the alert's text: its target selected and the chart centred on it.
+                ButtonZintra {
+                    id: targetButton
+                    objectName: "alertTargetButton"
+                    visible: alertTargetRole === true
+                    x: root.width * (root.widths[0] + root.widths[1] + root.widths[2] + root.widths[3]) - width
+                       - styles.padding / 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    // A finger's size on a touch screen.
+                    implicitWidth: Math.max(styles.touchTarget, Math.min(row.height - 4, 36 * sdkView.sf))
+                    implicitHeight: implicitWidth
+                    ImageColored {
+                        anchors.centerIn: parent
+                        width: 20 * sdkView.sf
+                        height: width
+                        source: "qrc:/common/images/Components/Day/Location.png"
+                        color: targetButton.hovered ? styles.controls.colorButtonTextPressed : styles.controls.colorButtonText
+                    }
+                    onClicked: {
+                        root.choose(index)
+                        if (root.model)
+                            root.model.showTarget(index)
+                    }
                 }
                 SelectionFrame { visible: index === root.selectedRow }
             }

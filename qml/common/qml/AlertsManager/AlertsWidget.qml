@@ -56,6 +56,7 @@ Rectangle {
                 visible: !root.showHazards
                 model: root.model
                 row: table.selectedRow
+                acknowledgeable: table.selectedAwaitsAcknowledgement
             }
             Item { Layout.fillWidth: true }
             SmartButtonZintra {

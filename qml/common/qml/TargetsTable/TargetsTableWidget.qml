@@ -8,9 +8,11 @@ import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
 
 // The targets table of the bottom panel: every AIS, ARPA and DSC target, sortable by every
 // captioned column, refreshed by hand or every few seconds; a row selects its target; the detail
-// page lists a target's attributes. Targets in an alarm (a dangerous target, a ship in distress)
-// head the table on the alarm colour. The frame and the row's buttons go with the selected
-// target through every re-sort, and the view keeps its row in sight.
+// page lists a target's attributes. Targets behind a standing alert (a ship in distress, an
+// AIS-SART, a dangerous target, a lost one) head the table on the alert's colour, saying why.
+// The frame and the row's buttons go with the selected target through every re-sort, and the
+// view keeps its row in sight, but for a row that moves by itself: that takes no standing alarm
+// out of sight.
 PageFrame {
     id: page
     objectName: "TargetsTableWidget"
@@ -50,6 +52,21 @@ PageFrame {
         return view && row >= 0 && row < view.rowCount() ? view.data(view.index(row, 0), role) : undefined
     }
     function dangerousAt(row, revision) { return roleAt(row, 274) === true }
+    function alarmPriorityAt(row, revision) {
+        var priority = roleAt(row, 278)
+        return priority === undefined ? -1 : priority
+    }
+    // The rows of the targets in an alarm or a warning: the first ones.
+    function alarmRows() {
+        var rows = 0
+        while (view && rows < view.rowCount() && dangerousAt(rows))
+            ++rows
+        return rows
+    }
+    // The target of a row, whichever row it takes.
+    function targetAt(row) {
+        return row < 0 ? "" : String(roleAt(row, 272)) + " " + String(roleAt(row, 269))
+    }
     // A press on a caption sorts by it (again: the other way); the arrow then shows the order in
     // force, also after a press on a column the table does not sort by (the row buttons').
     function headerPressed(column) {
@@ -99,14 +116,22 @@ PageFrame {
         target: page.model
         function onTargetDetailedInfoChanged(info) { page.details = info }
         // Wherever the selected target's row went (a sort, new values, a pick on the chart), the
-        // frame goes with it and the view shows it.
+        // frame goes with it and the view shows it; where the same target's row moved by itself
+        // with the alarms in sight, they stay in sight.
         function onSelectedRowChanged() {
-            table.selectRow(page.model.selectedRow)
-            table.reveal(page.model.selectedRow)
+            var row = page.model.selectedRow
+            table.selectRow(row)
+            table.reveal(row, table.alarmsInSight && page.targetAt(row) === table.revealedTarget)
         }
     }
     Connections {
         target: page.view
+        // Before the rows move and the view goes after the selected one: the alarms were in
+        // sight when the view was at its top.
+        function onLayoutAboutToBeChanged() { table.alarmsInSight = table.atTop }
+        function onRowsAboutToBeInserted() { table.alarmsInSight = table.atTop }
+        function onRowsAboutToBeRemoved() { table.alarmsInSight = table.atTop }
+        function onModelAboutToBeReset() { table.alarmsInSight = table.atTop }
         function onDataChanged() { ++page.revision }
         function onLayoutChanged() { ++page.revision }
         function onRowsInserted() { ++page.revision }
@@ -205,8 +230,14 @@ PageFrame {
             // of the table. The view's own scroll to its current row may come after: placed
             // again once that is done.
             property int revealed: -1
-            function reveal(row) {
+            property string revealedTarget: ""
+            // The alarms stay in sight while the revealed row is one that moved by itself.
+            property bool keepAlarms: false
+            property bool alarmsInSight: true
+            function reveal(row, moved) {
                 revealed = row
+                revealedTarget = page.targetAt(row)
+                keepAlarms = moved === true
                 place()
                 Qt.callLater(place)
             }
@@ -230,6 +261,8 @@ PageFrame {
                     y = below((row + 1) * step - list.height)
                 else
                     y = whole(above(y)) ? above(y) : below(y)
+                if (keepAlarms && page.alarmRows() > 0)
+                    y = low
                 list.contentY = Math.max(low, Math.min(y, high))
             }
 
@@ -257,6 +290,18 @@ PageFrame {
                     objectName: "numberCell"
                     textFormat: Text.PlainText
                     dangerous: page.dangerousAt(styleData.row, page.revision)
+                    priority: page.alarmPriorityAt(styleData.row, page.revision)
+                }
+            }
+            // Why the target is in an alarm.
+            C1.TableViewColumn {
+                role: "AlarmRole"; title: page.tr("Alarm"); width: 150 * sdkView.sf
+                delegate: TargetCell {
+                    objectName: "alarmCell"
+                    textFormat: Text.PlainText
+                    dangerous: page.dangerousAt(styleData.row, page.revision)
+                    priority: page.alarmPriorityAt(styleData.row, page.revision)
+                    text: styleData.value === undefined ? "" : styleData.value
                 }
             }
             C1.TableViewColumn {
@@ -264,6 +309,7 @@ PageFrame {
                 delegate: TargetCell {
                     textFormat: Text.PlainText
                     dangerous: page.dangerousAt(styleData.row, page.revision)
+                    priority: page.alarmPriorityAt(styleData.row, page.revision)
                     text: styleData.value === undefined ? "" : styleData.value
                 }
             }
