@@ -10,13 +10,16 @@ import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
 // captioned column, refreshed by hand or every few seconds; a row selects its target; the detail
 // page lists a target's attributes. Targets in an alarm (a dangerous target, a ship in distress)
 // head the table on the alarm colour. The frame and the row's buttons go with the selected
-// target through every re-sort, and the view keeps its row in sight.
+// target through every re-sort, and the view keeps its row in sight. The figures taken from own
+// ship (distance, bearing, CPA, TCPA), and the detail page's, follow each move of own ship
+// whatever the refresh chosen, which brings new and gone targets.
 PageFrame {
     id: page
     objectName: "TargetsTableWidget"
 
     readonly property var model: typeof TargetsTableModel !== "undefined" ? TargetsTableModel : null
     readonly property var view: typeof TargetsTableProxyModel !== "undefined" ? TargetsTableProxyModel : null
+    readonly property var ownShip: typeof OwnShip !== "undefined" ? OwnShip : null
     readonly property bool messagesShown: model !== null && model.aisMessagesLogicEnabled
     readonly property var intervals: [0, 1, 3, 5, 15, 30]
     // Live from the start: CPA and TCPA that wait for "Update" are stale.
@@ -44,6 +47,10 @@ PageFrame {
         secondsSinceRefresh = 0
         if (model)
             model.refresh()
+    }
+    function followOwnShip() {
+        if (model)
+            model.ownShipMoved()
     }
     // `revision`: what a binding passes to be read again when the rows move.
     function roleAt(row, role, revision) {
@@ -104,6 +111,15 @@ PageFrame {
             table.selectRow(page.model.selectedRow)
             table.reveal(page.model.selectedRow)
         }
+    }
+    // Once for the values of one pass (a fix comes in more than one sentence).
+    Connections {
+        target: page.ownShip
+        enabled: page.visible
+        function onPositionChanged(lat, lon) { Qt.callLater(page.followOwnShip) }
+        function onCogChanged(cog) { Qt.callLater(page.followOwnShip) }
+        function onSogChanged(sog) { Qt.callLater(page.followOwnShip) }
+        function onHdgChanged(hdg) { Qt.callLater(page.followOwnShip) }
     }
     Connections {
         target: page.view
