@@ -16,6 +16,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/EcsUtils.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/IAisManager.h"
@@ -133,9 +134,12 @@ bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, d
     if (!own.isValid())
         return false;
     double back = 0.0;
-    return sdk->inverseGreatCircle(distance, bearing, back, own.latitude(), own.longitude(), target.latitude(),
-                                   target.longitude()) &&
-           std::isfinite(bearing) && std::isfinite(distance);
+    if (!sdk->inverseGreatCircle(distance, bearing, back, own.latitude(), own.longitude(), target.latitude(),
+                                 target.longitude()) ||
+        !std::isfinite(bearing) || !std::isfinite(distance))
+        return false;
+    bearing = ecsUtils::normalizeAngle(bearing);  // 0 up to 360, as a course is shown
+    return true;
 }
 
 int32_t designatedNature(int32_t natureCode)
