@@ -1,6 +1,6 @@
 // The targets table's refresh with the proxy's sort on the GUI thread, as the page's one-second
-// timer runs it: 2,000 AIS, 50 ARPA and 20 DSC targets, sorted by name and by CPA. Goal: within
-// one frame (16 ms). The engine's attribute reads per refresh are counted: the cells read the
+// timer runs it: 2,000 AIS, 50 ARPA and 20 DSC targets, sorted by name, by CPA and by distance (worked
+// out from own ship at each read). Goal: within one frame (16 ms). The engine's attribute reads per refresh are counted: the cells read the
 // engine each time the view or the sort asks.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include "FakeTargets.h"
 #include "common/HostFixture.h"
 #include "core/Lookup.h"
+#include "sdk/IOwnShipManager.h"
 #include "targets/Targets.h"
 #include "targets/TargetsTableModel.h"
 #include "targets/UswRadioStationHandler.h"
@@ -26,6 +27,12 @@ struct TrafficHost
         env.initializeCore();
         if (auto* targets = korvel::ecs::lookup::targets(korvel::ecs::lookup::quiet))
             targets->stop();
+        // Own ship among the traffic: the figures the table shows are worked out from it.
+        if (const auto ship = env.sdk->fakeOwnShipManager().fakeOwnShip(0)) {
+            ship->setPosition(QGeoCoordinate(54.25, 3.2));
+            ship->setAttribute(VAC_CourseOverGround, 45.0);
+            ship->setAttribute(VAC_SpeedOverGround, 12.0);
+        }
         sim::FakeTargets& engine = env.sdk->fakeTargets();
         for (unsigned long i = 0; i < 2000; ++i) {
             sim::InjectedTarget t;
@@ -64,7 +71,7 @@ struct TrafficHost
     }
 };
 
-// range(0): the view column sorted by (2 name, 6 CPA).
+// range(0): the view column sorted by (2 name, 6 CPA, 4 distance).
 void BM_TargetsTableRefreshAndSort(benchmark::State& state)
 {
     TrafficHost host;
@@ -79,8 +86,8 @@ void BM_TargetsTableRefreshAndSort(benchmark::State& state)
         table.refresh();
     const double reads = double(sim::FakeTarget::attributeReads() - readsBefore);
     state.counters["engineReadsPerRefresh"] = reads / double(state.iterations());
-    state.SetLabel(state.range(0) == 2 ? "by name" : "by CPA");
+    state.SetLabel(state.range(0) == 2 ? "by name" : state.range(0) == 6 ? "by CPA" : "by distance");
 }
-BENCHMARK(BM_TargetsTableRefreshAndSort)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TargetsTableRefreshAndSort)->Arg(2)->Arg(6)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -65,8 +65,10 @@ FakeSdkManager::FakeSdkManager()
 
 FakeSdkManager::~FakeSdkManager()
 {
-    // Its thread reads own ship, which goes before the targets do.
+    // Its thread reads own ship, which goes before the targets do; so does a read of a target's
+    // figures, which the module may still make through a target it holds.
     m_targets->stopTicking();
+    m_targets->detachOwnShip();
 }
 
 void FakeSdkManager::setAlertsManager(std::weak_ptr<korvel::bam::IAlertsManager> manager)

@@ -157,9 +157,97 @@ int kindOf(const ais::Message& m)
 
 }  // namespace
 
+// ---- own ship, as the figures read it ----
+
+OwnShipLink::OwnShipLink(std::function<OwnShipSnapshot()> ownShip, std::function<int64_t()> msSinceEpoch)
+    : m_ownShip(std::move(ownShip)), m_clock(std::move(msSinceEpoch))
+{
+}
+
+OwnShipSnapshot OwnShipLink::ownShip() const
+{
+    // Read under the lock: cut() returns only once no read of the engine's own ship is left.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ownShip ? m_ownShip() : OwnShipSnapshot{};
+}
+
+int64_t OwnShipLink::now() const
+{
+    std::function<int64_t()> clock;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        clock = m_clock;
+    }
+    return clock();
+}
+
+void OwnShipLink::setClock(std::function<int64_t()> msSinceEpoch)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(msSinceEpoch);
+}
+
+void OwnShipLink::cut()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ownShip = nullptr;
+    // The engine's clock may go with it too.
+    m_clock = [] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    };
+}
+
+bool OwnShipLink::calculates(int type) const
+{
+    return (type == ITarget::Arpa ? m_arpaCalculates : m_aisCalculates).load();
+}
+
+void OwnShipLink::setCalculates(int type, bool on)
+{
+    (type == ITarget::Arpa ? m_arpaCalculates : m_aisCalculates).store(on);
+}
+
+RelativeFigures relativeFigures(int type, const QGeoCoordinate& position, const TargetMotion& motion,
+                                const OwnShipSnapshot& own, bool calculate, int64_t nowMs)
+{
+    RelativeFigures f;
+    QPointF relative;
+    if (validPosition(position) && validPosition(own.position)) {
+        // The plane's distance and direction from its centre are the geodesic's.
+        static const GeographicLib::AzimuthalEquidistant plane(GeographicLib::Geodesic::WGS84());
+        double x = 0, y = 0;
+        plane.Forward(own.position.latitude(), own.position.longitude(), position.latitude(), position.longitude(), x,
+                      y);
+        relative = QPointF(x, y) / kMetresPerNm;
+        f.distance = std::hypot(relative.x(), relative.y());
+        f.bearing = wrap360(std::atan2(relative.x(), relative.y()) * 180.0 / M_PI);
+        if (finite(own.heading))
+            f.relativeBearing = wrap360(f.bearing - wrap360(own.heading));
+        f.placed = true;
+    }
+    if (!calculate)
+        return f;
+    const auto ownVelocity = velocity(own.sog, own.cog);
+    const auto targetVelocity = velocity(motion.sog, motion.cog);
+    if (f.placed && ownVelocity && targetVelocity) {
+        const Encounter e = encounter(relative, *ownVelocity, *targetVelocity);
+        f.hasEncounter = true;
+        f.cpa = e.cpa;
+        f.tcpa = e.tcpa;
+    } else if (type == ITarget::Arpa && finite(motion.radarCpa)) {
+        // Course or speed unknown: the radar's figures, aged since its report.
+        f.hasEncounter = true;
+        f.cpa = motion.radarCpa;
+        f.tcpa = motion.radarTcpa - double(nowMs - motion.reportMs) / 60000.0;
+    }
+    return f;
+}
+
 // ---- one target ----
 
-FakeTarget::FakeTarget(int type, unsigned long id, QString source) : m_type(type), m_id(id), m_source(std::move(source))
+FakeTarget::FakeTarget(int type, unsigned long id, QString source, std::shared_ptr<const OwnShipLink> link)
+    : m_type(type), m_id(id), m_source(std::move(source)), m_link(std::move(link))
 {
 }
 
@@ -208,18 +296,62 @@ uint64_t FakeTarget::attributeReads()
 bool FakeTarget::getAttributeValue(int code, QVariant& value) const
 {
     ++g_targetAttributeReads;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto pinned = m_pinned.find(code);
-    if (pinned != m_pinned.end()) {
-        if (!pinned->second.isValid())
-            return false;
-        value = pinned->second;
-        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto pinned = m_pinned.find(code);
+        if (pinned != m_pinned.end()) {
+            if (!pinned->second.isValid())
+                return false;
+            value = pinned->second;
+            return true;
+        }
+        const auto it = m_attributes.find(code);
+        if (it != m_attributes.end()) {
+            value = it->second;
+            return true;
+        }
     }
-    const auto it = m_attributes.find(code);
-    if (it == m_attributes.end())
+    return readFigure(code, value);
+}
+
+bool FakeTarget::readFigure(int code, QVariant& value) const
+{
+    const bool arpa = m_type == ITarget::Arpa;
+    const int cpaCode = arpa ? TA_ArpaCpa : TA_AisCpa;
+    const int tcpaCode = arpa ? TA_ArpaTcpa : TA_AisTcpa;
+    if (!m_link || (code != TA_TrueBearing && code != TA_RelativeBearing && code != TA_Distance && code != cpaCode &&
+                    code != tcpaCode))
         return false;
-    value = it->second;
+    // Own ship first, without the target's lock: the engine's tick takes them the other way.
+    const OwnShipSnapshot own = m_link->ownShip();
+    if (!validPosition(own.position))
+        return false;
+    const int64_t now = m_link->now();
+    QGeoCoordinate position;
+    TargetMotion motion;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        position = m_position;
+        motion = m_motion;
+    }
+    const RelativeFigures f = relativeFigures(m_type, position, motion, own, m_link->calculates(m_type), now);
+    double figure = kNoValue;
+    if (code == TA_TrueBearing)
+        figure = f.bearing;
+    else if (code == TA_RelativeBearing)
+        figure = f.relativeBearing;
+    else if (code == TA_Distance)
+        figure = f.distance;
+    else if (!f.hasEncounter)
+        return false;
+    else if (code == cpaCode)
+        figure = f.cpa;
+    else
+        figure = f.tcpa;
+    // An undefined TCPA is answered, as NaN; any other unknown figure is absent.
+    if (!finite(figure) && code != tcpaCode)
+        return false;
+    value = figure;
     return true;
 }
 
@@ -350,10 +482,10 @@ QJsonValue targetsSection(const FakeTargets* targets)
 // ---- the tables ----
 
 FakeTargets::FakeTargets(CallJournal& journal, std::function<OwnShipSnapshot()> ownShip)
-    : m_journal(journal), m_ownShip(std::move(ownShip)), m_clock([] {
+    : m_journal(journal), m_link(std::make_shared<OwnShipLink>(std::move(ownShip), [] {
           using namespace std::chrono;
           return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-      })
+      }))
 {
     // The stand-in's settings until the module passes its own.
     for (auto* props : {&m_aisProps, &m_arpaProps}) {
@@ -390,18 +522,17 @@ bool FakeTargets::flagProperty(int type, int property) const
 
 int64_t FakeTargets::now() const
 {
-    std::function<int64_t()> clock;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        clock = m_clock;
-    }
-    return clock();
+    return m_link->now();
 }
 
 void FakeTargets::setClock(std::function<int64_t()> msSinceEpoch)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_clock = std::move(msSinceEpoch);
+    m_link->setClock(std::move(msSinceEpoch));
+}
+
+void FakeTargets::detachOwnShip()
+{
+    m_link->cut();
 }
 
 void FakeTargets::setAlertsManager(std::weak_ptr<korvel::bam::IAlertsManager> manager)
@@ -429,7 +560,7 @@ FakeTargets::Track& FakeTargets::trackFor(int type, unsigned long id, unsigned l
     if (it == t.end()) {
         Track track;
         track.target = std::make_shared<FakeTarget>(
-            type, id, type == ITarget::Arpa ? QStringLiteral("ARPA") : QStringLiteral("AIS"));
+            type, id, type == ITarget::Arpa ? QStringLiteral("ARPA") : QStringLiteral("AIS"), m_link);
         track.mmsi = mmsi;
         track.kind = kind;
         track.reportMs = now;
@@ -463,6 +594,7 @@ void FakeTargets::reported(int type, Track& track, int64_t now, Actions& actions
     }
     std::lock_guard<std::mutex> lock(track.target->m_mutex);
     track.target->m_position = track.reported;
+    track.target->m_motion = {track.cog, track.sog, track.arpaCpa, track.arpaTcpa, track.reportMs};
     track.target->setAttribute(TA_LastReport,
                                QVariant::fromValue<qulonglong>(qulonglong(std::max<int64_t>(now, 0) / 1000)));
 }
@@ -596,7 +728,7 @@ void FakeTargets::applyTtm(const std::string& source, const std::string& line, i
     const auto targetNumber = number(f[1]);
     const auto distance = number(f[2]);
     const auto bearing = number(f[3]);
-    const OwnShipSnapshot own = m_ownShip ? m_ownShip() : OwnShipSnapshot{};
+    const OwnShipSnapshot own = m_link->ownShip();
     // Without range and bearing from a known own position there is nothing to place.
     if (!targetNumber || *targetNumber < 0 || *targetNumber > 999 || !distance || !bearing ||
         !validPosition(own.position))
@@ -710,39 +842,15 @@ bool FakeTargets::update(int type, Track& track, int64_t now, const OwnShipSnaps
         position = QGeoCoordinate(lat, GeographicLib::Math::AngNormalize(lon));
     }
 
-    // Bearing and distance on a plane centred at own ship, where the encounter is worked out.
-    bool placed = false;
-    QPointF relative;
-    double bearing = kNoValue, distance = kNoValue, relativeBearing = kNoValue;
-    if (validPosition(position) && validPosition(own.position)) {
-        static const GeographicLib::AzimuthalEquidistant plane(GeographicLib::Geodesic::WGS84());
-        double x = 0, y = 0;
-        plane.Forward(own.position.latitude(), own.position.longitude(), position.latitude(), position.longitude(), x,
-                      y);
-        relative = QPointF(x, y) / kMetresPerNm;
-        distance = std::hypot(relative.x(), relative.y());
-        bearing = wrap360(std::atan2(relative.x(), relative.y()) * 180.0 / M_PI);
-        if (finite(own.heading))
-            relativeBearing = wrap360(bearing - wrap360(own.heading));
-        placed = true;
-    }
-
+    // The alarms judge the figures as they are at this tick; a read works them out anew.
     const bool noCalculation = flagProperty(type, AIS_NoCpaTcpaCalculation);
-    bool hasEncounter = false;
+    const TargetMotion motion{track.cog, track.sog, track.arpaCpa, track.arpaTcpa, track.reportMs};
+    const RelativeFigures figures = relativeFigures(type, position, motion, own, !noCalculation, now);
+    const double distance = figures.distance;
+    const bool hasEncounter = figures.hasEncounter;
     Encounter e;
-    if (!noCalculation && isAis) {
-        const auto ownVelocity = velocity(own.sog, own.cog);
-        const auto targetVelocity = velocity(track.sog, track.cog);
-        if (placed && ownVelocity && targetVelocity) {
-            e = encounter(relative, *ownVelocity, *targetVelocity);
-            hasEncounter = true;
-        }
-    } else if (!noCalculation && finite(track.arpaCpa)) {
-        // The radar's figures, aged since its report.
-        e.cpa = track.arpaCpa;
-        e.tcpa = track.arpaTcpa - double(now - track.reportMs) / 60000.0;
-        hasEncounter = true;
-    }
+    e.cpa = figures.cpa;
+    e.tcpa = figures.tcpa;
 
     // The dangerous-target alarm: once on entering, over when the target has passed, opened
     // beyond 5 % over the CPA limit, is lost, or the alarm is switched off.
@@ -831,18 +939,7 @@ bool FakeTargets::update(int type, Track& track, int64_t now, const OwnShipSnaps
     std::lock_guard<std::mutex> lock(track.target->m_mutex);
     FakeTarget& t = *track.target;
     t.m_position = validPosition(position) ? position : QGeoCoordinate();
-    t.setNumber(TA_TrueBearing, bearing);
-    t.setNumber(TA_Distance, distance);
-    t.setNumber(TA_RelativeBearing, relativeBearing);
-    const int cpaCode = isAis ? TA_AisCpa : TA_ArpaCpa;
-    const int tcpaCode = isAis ? TA_AisTcpa : TA_ArpaTcpa;
-    if (hasEncounter) {
-        t.setAttribute(cpaCode, e.cpa);
-        t.setAttribute(tcpaCode, e.tcpa);  // NaN: undefined
-    } else {
-        t.m_attributes.erase(cpaCode);
-        t.m_attributes.erase(tcpaCode);
-    }
+    t.m_motion = motion;
     t.setAttribute(TA_Lost, track.lost);
     t.m_dangerous = track.dangerous;
     if (activate)
@@ -916,7 +1013,7 @@ void FakeTargets::tick(int64_t nowMs)
     Actions actions;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const OwnShipSnapshot own = m_ownShip ? m_ownShip() : OwnShipSnapshot{};
+        const OwnShipSnapshot own = m_link->ownShip();
         for (int type : {int(ITarget::Ais), int(ITarget::Arpa)}) {
             Table& t = table(type);
             for (auto it = t.begin(); it != t.end();) {
@@ -980,7 +1077,7 @@ bool FakeTargets::addAisSentences(const std::vector<std::string>& sentences)
     Actions actions;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const int64_t now = m_clock();
+        const int64_t now = m_link->now();
         for (const std::string& sentence : sentences) {
             if (const auto message = m_decoder.decode(sentence))
                 applyAis(*message, now, actions);
@@ -995,7 +1092,7 @@ bool FakeTargets::addArpaSentences(const std::string& sourceId, const std::vecto
     Actions actions;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const int64_t now = m_clock();
+        const int64_t now = m_link->now();
         for (const std::string& sentence : sentences) {
             if (sentence.size() > ais::kMaxLineLength || sentence.size() < 6)
                 continue;
@@ -1016,7 +1113,7 @@ std::shared_ptr<FakeTarget> FakeTargets::inject(const InjectedTarget& report)
     std::shared_ptr<FakeTarget> target;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const int64_t now = m_clock();
+        const int64_t now = m_link->now();
         const bool isAis = report.type != ITarget::Arpa;
         const int type = isAis ? ITarget::Ais : ITarget::Arpa;
         const unsigned long mmsi = report.id & ~(kAisSyntheticBit | kAisAsmBit | (1ul << 63));
@@ -1075,13 +1172,13 @@ RendezvousInfo FakeTargets::rendezvousWith(unsigned long mmsi) const
             return info;
         target = it->second.target;
         name = it->second.name;
-        now = m_clock();
+        now = m_link->now();
     }
     QVariant cpa, tcpa;
     if (!target->getAttributeValue(TA_AisCpa, cpa) || !target->getAttributeValue(TA_AisTcpa, tcpa))
         return info;
     const double minutes = tcpa.toDouble();
-    const OwnShipSnapshot own = m_ownShip();
+    const OwnShipSnapshot own = m_link->ownShip();
     if (!std::isfinite(minutes) || minutes < 0 || !std::isfinite(cpa.toDouble()) || !own.position.isValid())
         return info;
     const double sog = std::isfinite(own.sog) ? own.sog : 0.0;
@@ -1234,6 +1331,8 @@ void FakeTargets::setProperty(int type, int property, const QVariant& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     properties(type)[property] = value;
+    if (property == AIS_NoCpaTcpaCalculation)
+        m_link->setCalculates(type, !flagProperty(type, property));
 }
 
 std::optional<QVariant> FakeTargets::property(int type, int property) const

@@ -1,9 +1,10 @@
 #pragma once
 // The engine stand-in's targets. AIS targets come from the transponder's sentences (or are
 // injected by tests), ARPA targets from the radar's TTM/TLL; each id has one live target object
-// for its whole life. A tick dead-reckons them, works out bearing, distance, CPA/TCPA, lost and
-// removal, and raises the dangerous-target and lost-target alerts in the host's alert manager.
-// The stand-in's own choices (a real engine makes its own) are in README.md.
+// for its whole life. A tick dead-reckons them, works out lost and removal, and raises the
+// dangerous-target and lost-target alerts in the host's alert manager. Bearing, distance and
+// CPA/TCPA are worked out whenever they are read, from own ship as it is then: own ship moves
+// between ticks. The stand-in's own choices (a real engine makes its own) are in README.md.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -51,12 +52,69 @@ inline constexpr int kLostVesselAlertId = 3051;
 inline constexpr int kActiveSartAlertId = 3053;
 inline constexpr int64_t kLostTargetKeptMs = 10 * 60 * 1000;
 
+// What the targets' figures relative to own ship are worked out from when they are read: own
+// ship as the engine holds it at that moment, the engine's clock and its calculation switches.
+// Shared by the engine and its targets; the engine cuts it when it goes, so that a target the
+// module still holds reads no own ship of an engine that is gone.
+class OwnShipLink
+{
+public:
+    OwnShipLink(std::function<OwnShipSnapshot()> ownShip, std::function<int64_t()> msSinceEpoch);
+    OwnShipSnapshot ownShip() const;
+    int64_t now() const;
+    void setClock(std::function<int64_t()> msSinceEpoch);
+    // Own ship no longer read (the engine is going).
+    void cut();
+    // AIS_NoCpaTcpaCalculation of a manager (ITarget::Ais or ::Arpa).
+    bool calculates(int type) const;
+    void setCalculates(int type, bool on);
+
+private:
+    mutable std::mutex m_mutex;
+    std::function<OwnShipSnapshot()> m_ownShip;
+    std::function<int64_t()> m_clock;
+    std::atomic<bool> m_aisCalculates{true};
+    std::atomic<bool> m_arpaCalculates{true};
+};
+
+// How a target moves, as its last report and the last tick have it: what its CPA/TCPA are
+// worked out from.
+struct TargetMotion
+{
+    double cog = std::numeric_limits<double>::quiet_NaN();
+    double sog = std::numeric_limits<double>::quiet_NaN();
+    // The radar's own CPA (NM) and TCPA (min) at its report: used only where the course or the
+    // speed is unknown.
+    double radarCpa = std::numeric_limits<double>::quiet_NaN();
+    double radarTcpa = std::numeric_limits<double>::quiet_NaN();
+    int64_t reportMs = 0;
+};
+
+// A target's figures relative to own ship at one moment.
+struct RelativeFigures
+{
+    bool placed = false;  // both positions known
+    double bearing = std::numeric_limits<double>::quiet_NaN();  // true, degrees
+    double relativeBearing = std::numeric_limits<double>::quiet_NaN();  // from own heading
+    double distance = std::numeric_limits<double>::quiet_NaN();  // NM
+    bool hasEncounter = false;
+    double cpa = std::numeric_limits<double>::quiet_NaN();  // NM
+    double tcpa = std::numeric_limits<double>::quiet_NaN();  // min, below 0 when passed; NaN undefined
+};
+
+// The figures of a target of `type` at `position` moving as `motion`, from own ship `own` at
+// `nowMs`: bearing and distance along the geodesic, CPA/TCPA on the azimuthal equidistant plane
+// centred at own ship (where those are the geodesic's too).
+RelativeFigures relativeFigures(int type, const QGeoCoordinate& position, const TargetMotion& motion,
+                                const OwnShipSnapshot& own, bool calculate, int64_t nowMs);
+
 // One target. The engine writes it; the module's worker, the GUI thread and the renderer read
 // it, so its state sits behind its own small lock.
 class FakeTarget : public ITarget
 {
 public:
-    FakeTarget(int type, unsigned long id, QString source);
+    // Without a link the target answers no figure relative to own ship (own ship's own target).
+    FakeTarget(int type, unsigned long id, QString source, std::shared_ptr<const OwnShipLink> link = nullptr);
 
     bool isEqual(std::shared_ptr<ITarget> other) const override;
     int getType() const override { return m_type; }
@@ -86,12 +144,16 @@ private:
     bool isIdReadable() const;
     void setAttribute(int code, const QVariant& value);
     void setNumber(int code, double value);  // NaN removes the attribute
+    // A figure relative to own ship, worked out now; false when it has none.
+    bool readFigure(int code, QVariant& value) const;
 
     const int m_type;
     const unsigned long m_id;
     const QString m_source;
+    const std::shared_ptr<const OwnShipLink> m_link;
     mutable std::mutex m_mutex;
     QGeoCoordinate m_position;
+    TargetMotion m_motion;
     std::map<int, QVariant> m_attributes;
     std::map<int, QVariant> m_pinned;
     bool m_selected = false;
@@ -146,7 +208,7 @@ public:
     bool addArpaSentences(const std::string& sourceId, const std::vector<std::string>& sentences);
     bool getAllArpaTargets(std::vector<std::shared_ptr<ITarget>>& targets);
 
-    // One pass: dead reckoning, geometry, CPA/TCPA, lost and removal, alerts.
+    // One pass: dead reckoning, lost and removal, alerts (from the figures as they are then).
     void tick(int64_t nowMs);
     // A thread that ticks with the clock once per period, as a real engine's own thread would;
     // only once started. Stopped by stopTicking and the destructor.
@@ -159,6 +221,8 @@ public:
     // Milliseconds since the epoch: the time of reports and of the ticking thread's ticks.
     void setClock(std::function<int64_t()> msSinceEpoch);
     int64_t now() const;
+    // Own ship is no longer read: the engine that holds it is going.
+    void detachOwnShip();
     // The list operation of a manager (ITarget::Ais or ::Arpa) answers false.
     void setListFailing(int type, bool failing);
     // The next getAllTargets of the AIS manager waits at this gate before it takes the lock.
@@ -169,8 +233,8 @@ public:
     // attributes.
     std::shared_ptr<FakeTarget> injectOwnShip(unsigned long mmsi);
     // The rendezvous with an AIS target as the host would report it in event 39: own ship's
-    // dead-reckoned position at the closest approach worked out at the last tick, its time, TCPA
-    // and CPA (warnings 0). Not found while the target is unknown, passed or without a CPA.
+    // dead-reckoned position at the closest approach worked out now, its time, TCPA and CPA
+    // (warnings 0). Not found while the target is unknown, passed or without a CPA.
     RendezvousInfo rendezvousWith(unsigned long mmsi) const;
     // Drops a target as the engine does when it is gone (its alerts are terminated).
     bool remove(int type, unsigned long id);
@@ -276,7 +340,7 @@ private:
     void run(std::chrono::milliseconds period);
 
     CallJournal& m_journal;
-    const std::function<OwnShipSnapshot()> m_ownShip;
+    const std::shared_ptr<OwnShipLink> m_link;
     mutable std::mutex m_mutex;
     Table m_ais;
     Table m_arpa;
@@ -287,7 +351,6 @@ private:
     // Text messages are decoded too, and left to the transponder's own road (no target).
     ais::Decoder m_decoder{true};
     std::map<std::string, int> m_arpaSources;  // radar source → index
-    std::function<int64_t()> m_clock;
     std::weak_ptr<korvel::bam::IAlertsManager> m_alerts;
     std::vector<std::weak_ptr<FakeSDKScene>> m_aisScenes;
     std::vector<std::weak_ptr<FakeSDKScene>> m_arpaScenes;

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QGeoCoordinate>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/GuiRoot.h"
@@ -94,6 +96,14 @@ const DetailKey kRaim{"raim", TA_Raim, As::Bool};
 const DetailKey kMsg{"msg", TA_UnreadMessages, As::Bool};
 
 }  // namespace
+
+AisModel::AisModel(QObject* parent)
+    : QObject(parent), m_clock([] {
+          using namespace std::chrono;
+          return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+      })
+{
+}
 
 void AisModel::initialize()
 {
@@ -397,6 +407,7 @@ void AisModel::sendDataToAisDevices()
 void AisModel::setRendezvousInfo(const RendezvousInfo& info)
 {
     m_rendezvous = info;
+    m_rendezvousAt = m_clock();
     ISDKScene* scene = targets::targetSdkScene(QStringLiteral("main"), "main scene is nullptr");
     auto* layer =
         scene ? dynamic_cast<korvel::tolvek_sdk::IRendezvousLayer*>(scene->getLayer(CLT_Rendezvous)) : nullptr;
@@ -412,7 +423,9 @@ QVariantMap AisModel::getRendezvousInfo()
     const RendezvousInfo& r = m_rendezvous;
     if (!r.founded)
         return map;
-    const uint64_t n = r.tcpaSeconds;
+    // The time to the rendezvous now, not when the host worked it out.
+    const qint64 elapsed = std::max<qint64>(0, (m_clock() - m_rendezvousAt) / 1000);
+    const uint64_t n = r.tcpaSeconds > uint64_t(elapsed) ? r.tcpaSeconds - uint64_t(elapsed) : 0;
     const uint64_t m = n / 60;
     QString tcpa;
     if (n <= 60)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 #include "korvel/payloads/EventPayloads.h"
@@ -13,12 +14,16 @@ namespace korvel::ecs::gui {
 
 // The AIS panel's model: the selected AIS target's data shaped by the kind of station, the
 // vessel dictionary's texts, own ship as its transponder reports it, and the rendezvous that the
-// host works out (event 39). Nothing is cached: each call reads the engine anew.
+// host works out (event 39). Nothing is cached: each call reads the engine anew; the rendezvous's
+// TCPA counts down from the host's last record to the moment it is read.
 class AisModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit AisModel(QObject* parent = nullptr) : QObject(parent) {}
+    // Milliseconds of a clock that only goes forward.
+    using Clock = std::function<qint64()>;
+
+    explicit AisModel(QObject* parent = nullptr);
     void initialize();
 
     Q_INVOKABLE QVariantMap getSelectedTargetData();
@@ -42,6 +47,7 @@ public:
     // Host event 39 (on the main thread): kept, handed to the chart's rendezvous layer, announced.
     void setRendezvousInfo(const RendezvousInfo& info);
     const RendezvousInfo& rendezvousInfo() const { return m_rendezvous; }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
 public slots:
     // Ship-type codes 0-99 with a text, keyed by their decimal text.
@@ -57,6 +63,8 @@ signals:
 
 private:
     RendezvousInfo m_rendezvous;
+    Clock m_clock;
+    qint64 m_rendezvousAt = 0;  // when the record came, by m_clock
 };
 
 }  // namespace korvel::ecs::gui

@@ -505,6 +505,7 @@ void TargetsTableModel::openTargetDetailedInfoPageByIndex(int index)
     if (!item)
         return;
     setMode(1);
+    m_detailed = item;
     emit targetDetailedInfoChanged(getTargetDetailedInfo(item));
 }
 
@@ -515,8 +516,19 @@ void TargetsTableModel::openSelectedTargetDetailedInfo()
     setMode(1);
     const TargetsTableProxyModel* proxy = proxyModel();
     const QModelIndex source = proxy ? proxy->mapToSource(proxy->index(m_selectedRow, 0)) : index(m_selectedRow, 0);
-    if (const ITargetSP item = source.isValid() ? target(source.row()) : nullptr)
+    if (const ITargetSP item = source.isValid() ? target(source.row()) : nullptr) {
+        m_detailed = item;
         emit targetDetailedInfoChanged(getTargetDetailedInfo(item));
+    }
+}
+
+void TargetsTableModel::ownShipMoved()
+{
+    if (!m_items.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1),
+                         {DistRole, BrgRole, CpaRole, TcpaRole, TcpaDoubleRole});
+    if (m_mode == 1 && m_detailed)
+        emit targetDetailedInfoChanged(getTargetDetailedInfo(m_detailed));
 }
 
 void TargetsTableModel::shutdown()
@@ -525,6 +537,7 @@ void TargetsTableModel::shutdown()
     beginResetModel();
     m_items.clear();
     m_alarms.clear();
+    m_detailed.reset();
     m_selectedSourceRow = -1;
     endResetModel();
     setSelectedRow(-1);

@@ -138,6 +138,9 @@ public slots:
     void openTargetDetailedInfoPageByIndex(int index);
     void openSelectedTargetDetailedInfo();
     void setAisMessagesLogicEnabled(bool enabled);
+    // Own ship moved: the figures taken from it (distance, bearing, CPA, TCPA) are read again,
+    // and the detail page's list anew.
+    void ownShipMoved();
 
 signals:
     void modeChanged(int mode);
@@ -156,6 +159,7 @@ private:
     bool m_aisMessagesLogicEnabled = false;
     std::vector<ITargetSP> m_items;
     std::vector<targets::TargetAlarm> m_alarms;  // beside m_items
+    ITargetSP m_detailed;  // whose attributes the detail page lists
     int m_mode = 0;
     int m_selectedRow = -1;
     int m_selectedSourceRow = -1;

@@ -16,6 +16,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/EcsUtils.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/IAisManager.h"
@@ -88,8 +89,9 @@ std::wstring wide(const QString& text)
     return text.toStdWString();
 }
 
-// Where an AIS target of that MMSI is, when the engine holds one with a position.
-QGeoCoordinate aisPosition(uint64_t mmsi)
+// Where an AIS target of that MMSI is, when the engine holds one with a position, and when it
+// reported it (`fallback` when the engine does not say).
+QGeoCoordinate aisPosition(uint64_t mmsi, uint64_t& reportedAt, uint64_t fallback)
 {
     auto sdk = lookup::sdkManager(lookup::quiet);
     IAisManager* ais = sdk ? sdk->aisManager() : nullptr;
@@ -98,7 +100,17 @@ QGeoCoordinate aisPosition(uint64_t mmsi)
     if (!ais || !ais->getTarget(static_cast<unsigned long>(mmsi), target) || !target ||
         !target->getPosition(position) || !position.isValid())
         return {};
+    QVariant last;
+    bool ok = false;
+    const qulonglong at = target->getAttributeValue(TA_LastReport, last) ? last.toULongLong(&ok) : 0;
+    reportedAt = ok && at != 0 ? at : fallback;
     return position;
+}
+
+// A stored time: decimal text, as "time" is written.
+uint64_t storedTime(const QJsonObject& object, const char* key, uint64_t absent)
+{
+    return object.contains(key) ? object.value(key).toString().toULongLong() : absent;
 }
 
 // A JSON number, or NaN when absent or null.
@@ -111,6 +123,24 @@ double optionalNumber(const QJsonObject& object, const char* key)
 }
 
 }  // namespace
+
+bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance)
+{
+    auto* ownShip = lookup::ownShip(lookup::quiet);
+    auto sdk = lookup::sdkManager(lookup::quiet);
+    if (!ownShip || !sdk || !target.isValid())
+        return false;
+    const QGeoCoordinate own = ownShip->position();
+    if (!own.isValid())
+        return false;
+    double back = 0.0;
+    if (!sdk->inverseGreatCircle(distance, bearing, back, own.latitude(), own.longitude(), target.latitude(),
+                                 target.longitude()) ||
+        !std::isfinite(bearing) || !std::isfinite(distance))
+        return false;
+    bearing = ecsUtils::normalizeAngle(bearing);  // 0 up to 360, as a course is shown
+    return true;
+}
 
 int32_t designatedNature(int32_t natureCode)
 {
@@ -140,7 +170,8 @@ QString distressNatureText(int code)
 // ---- UswTargetInfo
 
 UswTargetInfo::UswTargetInfo(uint64_t mmsi_, const QGeoCoordinate& position_, uint64_t time_)
-    : mmsi(mmsi_), position(position_), cog(qQNaN()), sog(qQNaN()), brg(qQNaN()), dist(qQNaN()), time(time_)
+    : mmsi(mmsi_), position(position_), cog(qQNaN()), sog(qQNaN()), time(time_),
+      positionTime(position_.isValid() ? time_ : 0)
 {
 }
 
@@ -274,6 +305,7 @@ void UswRadioStationHandler::handlePruvsInfo(const SensorDataEvent& event)
             record->cog = report->cog;
             record->sog = report->sog;
             record->time = now();
+            record->positionTime = record->time;
         } else {
             record = std::make_shared<UswTargetInfo>(report->mmsi, position, now());
             record->cog = report->cog;
@@ -282,7 +314,6 @@ void UswRadioStationHandler::handlePruvsInfo(const SensorDataEvent& event)
         }
     }
     updateTargetOnLayers(record);
-    updateBearingDistance(record);
     if (created || placed)
         processDistress(record);  // a placed ship's alarm loses "position unknown"
     if (created) {
@@ -316,8 +347,9 @@ void UswRadioStationHandler::handleDistressInfo(const std::shared_ptr<DistressIn
         if (const Record held = find(info->mmsi))
             known = held->position;
     }
+    uint64_t aisReportedAt = 0;  // of a position from the ship's AIS target
     if (!placed && !known.isValid())
-        known = aisPosition(info->mmsi);  // outside the guard: the engine's call
+        known = aisPosition(info->mmsi, aisReportedAt, now());  // outside the guard: the engine's call
     Record record;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
@@ -332,10 +364,13 @@ void UswRadioStationHandler::handleDistressInfo(const std::shared_ptr<DistressIn
             record = std::make_shared<UswTargetInfo>(info->mmsi, placed ? called : known, now());
             m_targets.push_back(record);
         }
-        if (placed)
+        if (placed) {
             record->position = called;
-        else if (!record->position.isValid())
+            record->positionTime = now();
+        } else if (!record->position.isValid()) {
             record->position = known;
+            record->positionTime = known.isValid() ? aisReportedAt : 0;
+        }
         record->distCode = designatedNature(info->natureCode);
         record->time = now();
         record->calledAt = record->time;
@@ -371,6 +406,7 @@ void UswRadioStationHandler::handleDistressAdditionalInfo(const std::shared_ptr<
         std::lock_guard<std::mutex> lock(*m_mutex);
         record = find(first->mmsi);
         if (record) {
+            // The call's own position, to the digits it was sent with: as old as the call.
             record->position = position;
             record->time = now();
         }
@@ -378,14 +414,12 @@ void UswRadioStationHandler::handleDistressAdditionalInfo(const std::shared_ptr<
     if (!record)
         return;
     updateTargetOnLayers(record);
-    updateBearingDistance(record);
     saveJson();
 }
 
 void UswRadioStationHandler::refresh(const Record& record)
 {
     updateTargetOnLayers(record);
-    updateBearingDistance(record);
     processDistress(record);
 }
 
@@ -398,12 +432,14 @@ void UswRadioStationHandler::placeByAis(const Record& record)
             return;
         mmsi = record->mmsi;
     }
-    const QGeoCoordinate position = aisPosition(mmsi);
+    uint64_t reportedAt = 0;
+    const QGeoCoordinate position = aisPosition(mmsi, reportedAt, now());
     if (!position.isValid())
         return;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
         record->position = position;
+        record->positionTime = reportedAt;
     }
     LOG_I << "ship in distress " << mmsi << " placed at its AIS position";
     refresh(record);
@@ -470,27 +506,6 @@ void UswRadioStationHandler::applyLayerVisibility()
         if (IRuvantaTargetsLayer* layer = uswLayer(scene, "scene is nullptr", true))
             if (layer->isVisible() != shown)
                 layer->setVisible(shown);
-}
-
-void UswRadioStationHandler::updateBearingDistance(const Record& record)
-{
-    auto* ownShip = lookup::ownShip(lookup::quiet);
-    auto sdk = lookup::sdkManager(lookup::quiet);
-    if (!ownShip || !sdk)
-        return;
-    const QGeoCoordinate own = ownShip->position();
-    QGeoCoordinate target;
-    {
-        std::lock_guard<std::mutex> lock(*m_mutex);
-        target = record->position;
-    }
-    double distance = 0.0, azimuth = 0.0, back = 0.0;
-    if (!sdk->inverseGreatCircle(distance, azimuth, back, own.latitude(), own.longitude(), target.latitude(),
-                                 target.longitude()))
-        return;
-    std::lock_guard<std::mutex> lock(*m_mutex);
-    record->brg = azimuth;
-    record->dist = distance;
 }
 
 void UswRadioStationHandler::processDistress(const Record& record)
@@ -690,13 +705,20 @@ void UswRadioStationHandler::setTargetSelection(std::shared_ptr<ITarget> target,
 QVariantMap UswRadioStationHandler::targetInfoToMap(const std::shared_ptr<UswTargetInfo>& info) const
 {
     std::lock_guard<std::mutex> lock(*m_mutex);
-    return {{"mmsi", QVariant::fromValue(static_cast<unsigned long>(info->mmsi))},
-            {"cog", info->cog},
-            {"sog", info->sog},
-            {"distCode", info->distCode},
-            {"time", QVariant::fromValue(static_cast<unsigned long>(info->time))},
-            {"lat", info->position.latitude()},
-            {"lon", info->position.longitude()}};
+    QVariantMap map{{"mmsi", QVariant::fromValue(static_cast<unsigned long>(info->mmsi))},
+                    {"cog", info->cog},
+                    {"sog", info->sog},
+                    {"distCode", info->distCode},
+                    {"time", QVariant::fromValue(static_cast<unsigned long>(info->time))},
+                    {"lat", info->position.latitude()},
+                    {"lon", info->position.longitude()}};
+    // "time" is the last news of any kind (an End too); how old the position and the call are is
+    // kept apart, so that it holds across a restart.
+    if (info->positionTime != 0)
+        map.insert("positionTime", QVariant::fromValue(static_cast<unsigned long>(info->positionTime)));
+    if (info->calledAt != 0)
+        map.insert("calledAt", QVariant::fromValue(static_cast<unsigned long>(info->calledAt)));
+    return map;
 }
 
 QVariantMap UswRadioStationHandler::getSelectedTargetData() const
@@ -716,9 +738,22 @@ QVariantMap UswRadioStationHandler::getSelectedTargetData() const
     if (!record)
         return {};
     QVariantMap map = targetInfoToMap(record);
-    std::lock_guard<std::mutex> lock(*m_mutex);
-    map.insert("brg", record->brg);
-    map.insert("dist", record->dist);
+    QGeoCoordinate position;
+    uint64_t positionTime = 0;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        position = record->position;
+        positionTime = record->positionTime;
+    }
+    // From own ship as it is now, never as it was at the ship's last report.
+    double bearing = qQNaN(), distance = qQNaN();
+    if (!bearingDistanceFromOwnShip(position, bearing, distance))
+        bearing = distance = qQNaN();
+    map.insert("brg", bearing);
+    map.insert("dist", distance);
+    const uint64_t current = now();
+    if (position.isValid() && positionTime != 0)
+        map.insert("positionAge", QVariant::fromValue(static_cast<qlonglong>(current) - qlonglong(positionTime)));
     return map;
 }
 
@@ -904,12 +939,14 @@ bool UswRadioStationHandler::readJson()
         record->cog = optionalNumber(o, "cog");
         record->sog = optionalNumber(o, "sog");
         record->distCode = code;
+        // A file of an earlier version keeps only the last news: the best there is of both.
+        if (record->position.isValid())
+            record->positionTime = storedTime(o, "positionTime", record->time);
+        record->calledAt = storedTime(o, "calledAt", code != -1 ? record->time : 0);
         {
             std::lock_guard<std::mutex> lock(*m_mutex);
-            if (code != -1) {
-                record->calledAt = record->time;  // no later news of the call
+            if (code != -1)
                 record->callOrder = ++m_calls;
-            }
             m_targets.push_back(record);
         }
         refresh(record);
@@ -976,14 +1013,24 @@ bool UswTarget::getAttributeValue(int code, QVariant& value) const
         value = selected ? isEqual(selected) : false;
         return true;
     }
+    if (code == TA_TrueBearing || code == TA_Distance) {
+        // Worked out at each read from own ship's present position, outside the guard: the
+        // engine's call.
+        QGeoCoordinate position;
+        if (!read([&](const UswTargetInfo& i) { position = i.position; }))
+            return false;
+        double bearing = 0.0, distance = 0.0;
+        if (!bearingDistanceFromOwnShip(position, bearing, distance))
+            return false;
+        value = code == TA_TrueBearing ? bearing : distance;
+        return true;
+    }
     QVariant out;
     const bool known = read([&](const UswTargetInfo& i) {
         switch (code) {
         case TA_Cog: out = i.cog; break;
         case TA_Sog: out = i.sog; break;
         case TA_LastReport: out = QVariant::fromValue(static_cast<unsigned long>(i.time)); break;
-        case TA_TrueBearing: out = i.brg; break;
-        case TA_Distance: out = i.dist; break;
         case TA_Mmsi: out = QVariant::fromValue(static_cast<unsigned long>(i.mmsi)); break;
         case TA_DistressCode: out = int(i.distCode); break;
         default: break;

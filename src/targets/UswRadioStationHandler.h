@@ -38,7 +38,8 @@ class IRuvantaTargetsLayer;
 
 // One radio-station target. Destroying it removes its marks and ends its alarm, unless the
 // handler did so when it dropped the record (on the main thread: a view on the monitoring
-// worker may hold the last reference for a moment).
+// worker may hold the last reference for a moment). It holds no bearing or distance: those are
+// own ship's as much as the target's, worked out from own ship's present position when read.
 struct UswTargetInfo
 {
     UswTargetInfo(uint64_t mmsi, const QGeoCoordinate& position, uint64_t time);
@@ -52,10 +53,9 @@ struct UswTargetInfo
     QGeoCoordinate position;
     double cog;
     double sog;
-    double brg;
-    double dist;
     int32_t distCode = -1;  // nature of distress 0-10 or 12; -1 not in distress
     uint64_t time = 0;  // last update, s since the epoch
+    uint64_t positionTime = 0;  // when the position was reported, s since the epoch; 0 unknown
     std::shared_ptr<korvel::bam::IAlertKey> alertKey;
     int32_t alarmCode = -1;  // the nature the standing alarm was raised for
     uint64_t calledAt = 0;  // the last distress call, s since the epoch
@@ -146,10 +146,9 @@ private:
     Record find(uint64_t mmsi) const;  // the caller holds the mutex
     void handleDistressInfo(const std::shared_ptr<korvel::sensors::DistressInfo>& info);
     void handleDistressAdditionalInfo(const std::shared_ptr<korvel::sensors::DistressAdditionalInfo>& info);
-    void refresh(const Record& record);  // layers, bearing and distance, distress
+    void refresh(const Record& record);  // layers, distress
     void placeByAis(const Record& record);
     void updateTargetOnLayers(const Record& record);
-    void updateBearingDistance(const Record& record);
     void processDistress(const Record& record);
     void calcHasDistressTarget();
     void calcDistressUnacknowledged();
@@ -201,6 +200,10 @@ private:
     std::weak_ptr<UswTargetInfo> m_info;
     std::shared_ptr<std::mutex> m_guard;
 };
+
+// Bearing (degrees true) and distance (NM) from own ship's present position to `target`, by the
+// engine's geodesic; false without own ship's position, the target's or the engine. Any thread.
+bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance);
 
 // A distress call that names no nature of distress, or one DSC does not know, is undesignated.
 constexpr int32_t kUndesignatedDistress = 7;

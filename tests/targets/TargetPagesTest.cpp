@@ -3,6 +3,7 @@
 // without a QML warning; texts from other stations stay plain text.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSignalSpy>
 
 #include "../widgets/WidgetPagesFixture.h"
@@ -10,6 +11,7 @@
 #include "core/Lookup.h"
 #include "core/GuiRoot.h"
 #include "sdk/ISDKScene.h"
+#include "sensors/OwnShip.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 #include "targets/AisMessagesModel.h"
@@ -83,6 +85,10 @@ TEST_F(TargetPagesTest, DscTargetPageShowsTheSelectedShipAndEndsItsDistress)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(text(page, "uswTitle"), "No DSC target selected");
 
+    uint64_t now = 1700000000;
+    station->setClock([&now] { return now; });
+    lookup::ownShip()->initialize();
+    lookup::ownShip()->SetPosition(54.4, 2.9, 0, 0, 0, 0);
     distress(257400001);
     std::shared_ptr<ITarget> target;
     ASSERT_TRUE(station->getTarget(257400001, target));
@@ -90,8 +96,20 @@ TEST_F(TargetPagesTest, DscTargetPageShowsTheSelectedShipAndEndsItsDistress)
     EXPECT_EQ(text(page, "uswTitle"), "DSC 257400001");
     EXPECT_EQ(text(page, "uswNature"), "SOS Flood");
     EXPECT_TRUE(text(page, "uswRow0").startsWith("LAT: 54")) << "where the ship is, first";
-    EXPECT_EQ(text(page, "uswRow4"), "COG: N/D");
-    EXPECT_EQ(text(page, "uswRow6"), "Source: DSC");
+    EXPECT_EQ(text(page, "uswRow2"), "Position age: 0 s");
+    EXPECT_EQ(text(page, "uswRow5"), "COG: N/D");
+    const QString called = "Call: " + QDateTime::fromSecsSinceEpoch(qint64(now)).toString("hh:mm:ss");
+    EXPECT_EQ(text(page, "uswRow7"), called);
+    EXPECT_EQ(text(page, "uswRow8"), "Source: DSC");
+    // Own ship's next fix, 125 s on: the page reads again, from there.
+    now += 125;
+    const QString bearing = text(page, "uswRow3");
+    lookup::ownShip()->SetPosition(54.41, 2.92, 0, 0, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(page, "uswRow2"), "Position age: 2 min 05 s");
+    EXPECT_NE(text(page, "uswRow3"), bearing);
+    EXPECT_TRUE(text(page, "uswRow4").startsWith("DIST: ") && text(page, "uswRow4").endsWith(" NM"));
+    EXPECT_EQ(text(page, "uswRow7"), called);
     QQuickItem* end = find(page, "endDistressButton");
     ASSERT_TRUE(end && end->isVisible());
     QMetaObject::invokeMethod(end, "clicked");

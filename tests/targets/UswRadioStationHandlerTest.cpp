@@ -869,7 +869,8 @@ TEST_F(UswTest, StoreKeepsShipsInDistressWithTheirAlarmAcrossARestart)
     const QJsonArray array = stored();
     ASSERT_EQ(array.size(), 2);
     const QJsonObject ship = array.at(1).toObject();
-    EXPECT_EQ(ship.keys(), (QStringList{"cog", "distCode", "lat", "lon", "mmsi", "sog", "time"}));
+    EXPECT_EQ(ship.keys(),
+              (QStringList{"calledAt", "cog", "distCode", "lat", "lon", "mmsi", "positionTime", "sog", "time"}));
     EXPECT_EQ(ship.value("mmsi").toString(), "211000091");
     EXPECT_EQ(ship.value("time").toString(), QString::number(kUswStart));
     EXPECT_TRUE(ship.value("cog").isNull() && ship.value("sog").isNull());
@@ -904,6 +905,107 @@ TEST_F(UswTest, StoreKeepsShipsInDistressWithTheirAlarmAcrossARestart)
     restarted.tick();
     EXPECT_TRUE(restarted.hasDistressTarget());
     EXPECT_FALSE(restarted.getTarget(211000090, back)) << "quiet and old: gone at the first tick";
+}
+
+// Bearing and distance are own ship's as much as the ship's: at each read from where own ship is
+// then, whether the ship reports, only called, or comes back from the store after a restart
+// (whose "brg" and "dist", written by other code or an earlier version, are not shown); the page
+// has how old the position is and when the ship called, across the restart too.
+TEST_F(UswTest, BearingAndDistanceFollowOwnShipAndThePageSaysHowOldThePositionIs)
+{
+    handler->initialize();
+    handler->handlePruvsInfo(report(211000110, 54.1, 3.1, 0.0, 0.0));  // reports, then calls
+    now += 30;
+    distress(211000110, 1);
+    now += 40;
+    handler->handlePruvsInfo(report(211000110, 54.1, 3.1, 0.0, 0.0));  // reports on
+    distress(211000111, 5);  // heard only in its call, at 54°30' N 3°15' E
+    const QGeoCoordinate reporting(54.1, 3.1), calling(54.5, 3.25);
+    const auto geodesic = [](const QGeoCoordinate& from, const QGeoCoordinate& to, bool bearing) {
+        double distance = 0, azimuth = 0, back = 0;
+        lookup::sdkManager()->inverseGreatCircle(distance, azimuth, back, from.latitude(), from.longitude(),
+                                                 to.latitude(), to.longitude());
+        return bearing ? azimuth : distance;
+    };
+    const auto expectFromOwnShip = [&](UswRadioStationHandler& station, const char* when) {
+        SCOPED_TRACE(when);
+        const QGeoCoordinate own = lookup::ownShip()->position();
+        for (const auto& [mmsi, at] : {std::pair<uint64_t, QGeoCoordinate>{211000110, reporting},
+                                       std::pair<uint64_t, QGeoCoordinate>{211000111, calling}}) {
+            std::shared_ptr<ITarget> t;
+            ASSERT_TRUE(station.getTarget(mmsi, t));
+            EXPECT_NEAR(attribute(t, 52044).toDouble(), geodesic(own, at, true), 1e-9) << mmsi;
+            EXPECT_NEAR(attribute(t, 52046).toDouble(), geodesic(own, at, false), 1e-9) << mmsi;
+            if (!t->isEqual(lookup::targets()->getSelectedTarget()))
+                lookup::targets()->selectTarget(t);
+            const QVariantMap data = station.getSelectedTargetData();
+            EXPECT_NEAR(data.value("brg").toDouble(), geodesic(own, at, true), 1e-9) << mmsi;
+            EXPECT_NEAR(data.value("dist").toDouble(), geodesic(own, at, false), 1e-9) << mmsi;
+        }
+    };
+    // Own ship sails north-east at 12 kn, a fix every 10 s; no report, no call meanwhile.
+    for (int fix = 1; fix <= 3; ++fix) {
+        now += 10;
+        lookup::ownShip()->SetPosition(54.0 + fix * 0.0014, 3.0 + fix * 0.0024, 0, 0, 0, 0);
+        expectFromOwnShip(*handler, ("fix " + std::to_string(fix)).c_str());
+    }
+    // The page of the ship, selected as its mark's click selects it (a second click would take
+    // the selection away).
+    const auto page = [&](UswRadioStationHandler& station, uint64_t mmsi) {
+        std::shared_ptr<ITarget> t;
+        station.getTarget(mmsi, t);
+        if (!t || !t->isEqual(lookup::targets()->getSelectedTarget()))
+            lookup::targets()->selectTarget(t);
+        return station.getSelectedTargetData();
+    };
+    // The reporting ship's position is from its last report, 30 s ago; it called 70 s ago. The
+    // other's position is its call's.
+    EXPECT_EQ(page(*handler, 211000110).value("positionAge").toLongLong(), 30);
+    EXPECT_EQ(page(*handler, 211000110).value("calledAt").toULongLong(), kUswStart + 30);
+    EXPECT_EQ(page(*handler, 211000111).value("positionAge").toLongLong(), 30);
+    EXPECT_EQ(page(*handler, 211000111).value("calledAt").toULongLong(), kUswStart + 70);
+    // Ended: the news is the End's, not a newer position.
+    page(*handler, 211000110);
+    handler->stopSelectedTargetDistress();
+    EXPECT_EQ(page(*handler, 211000110).value("positionAge").toLongLong(), 30);
+    EXPECT_EQ(handler->getSelectedTargetData().value("calledAt").toULongLong(), kUswStart + 30);
+    handler->tick();  // written
+
+    // A restart, own ship elsewhere by then: both ages and the call's time come back.
+    lookup::targets()->clearSelection();
+    now += 50;
+    lookup::ownShip()->SetPosition(54.05, 3.2, 0, 0, 0, 0);
+    {
+        UswRadioStationHandler restarted;
+        restarted.setClock([this] { return now; });
+        restarted.initialize();
+        expectFromOwnShip(restarted, "after a restart");
+        EXPECT_EQ(page(restarted, 211000110).value("positionAge").toLongLong(), 80);
+        EXPECT_EQ(page(restarted, 211000111).value("calledAt").toULongLong(), kUswStart + 70);
+        EXPECT_EQ(page(restarted, 211000111).value("positionAge").toLongLong(), 80);
+        lookup::targets()->clearSelection();
+    }
+
+    // A store with figures of its own and only the last news: the figures are own ship's now,
+    // the ages from that news.
+    writeStore(QByteArray(R"([{"mmsi": "211000111", "lat": 54.5, "lon": 3.25, "distCode": 5,
+                               "time": "1700000100", "brg": 1.5, "dist": 99.0}])"));
+    UswRadioStationHandler old;
+    old.setClock([this] { return now; });
+    old.initialize();
+    std::shared_ptr<ITarget> back;
+    ASSERT_TRUE(old.getTarget(211000111, back));
+    const QGeoCoordinate own = lookup::ownShip()->position();
+    EXPECT_NEAR(attribute(back, 52046).toDouble(), geodesic(own, calling, false), 1e-9) << "not the stored 99 NM";
+    EXPECT_NEAR(attribute(back, 52044).toDouble(), geodesic(own, calling, true), 1e-9) << "not the stored 1.5°";
+    EXPECT_EQ(page(old, 211000111).value("positionAge").toLongLong(), qlonglong(now - 1700000100));
+    EXPECT_EQ(page(old, 211000111).value("calledAt").toULongLong(), 1700000100u);
+    // Without own ship's position there is no bearing, nor a distance.
+    lookup::ownShip()->setNoPosition();
+    EXPECT_FALSE(attribute(back, 52044).isValid());
+    EXPECT_FALSE(attribute(back, 52046).isValid());
+    EXPECT_TRUE(std::isnan(old.getSelectedTargetData().value("dist").toDouble()));
+    lookup::targets()->clearSelection();
 }
 
 TEST_F(UswTest, StoreReadSkipsWhatWouldMislead)

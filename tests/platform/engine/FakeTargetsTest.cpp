@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include "FakeSDKScene.h"
 #include "FakeTargets.h"
 #include "TargetsFixture.h"
@@ -133,6 +135,45 @@ TEST(FakeTargetsTest, NoCalculationSwitchAndMissingOwnPositionLeaveCpaOut)
     f.tickAt(2);
     EXPECT_NEAR(f.number(target, 52044), 45.0, 0.2);  // moved a little since its report
     EXPECT_FALSE(f.has(target, 52045));
+}
+
+// Own ship moves between the engine's ticks: bearing, relative bearing, distance, CPA and TCPA
+// are worked out when read, from where own ship is then, along the geodesic; the radar's own
+// figures stand only where its target's course or speed is unknown, aged since its report. A
+// target the module still holds once the engine is gone answers none.
+TEST(FakeTargetsTest, FiguresAreOwnShipsAtTheMomentTheyAreRead)
+{
+    std::shared_ptr<ITarget> kept;
+    {
+        TargetsFixture f;
+        const auto still = f.report(211000001, 1.0, 2.0, kNaN, 0.0);
+        f.engine->arpaManager()->addSentences("radar1", {ttm("04,1.0,0.0,R,,,R,0.3,6.0,N,,T,,100000.00,A")});
+        f.tickAt(0);
+        const QGeoCoordinate at = f.at(1.0, 2.0);
+        for (const double run : {0.1, 0.2, 0.3}) {
+            SCOPED_TRACE(run);
+            f.setOwnShip(0.0, run, 0.0, 12.0);
+            double metres = 0, azimuth = 0, back = 0;
+            const QGeoCoordinate own = f.at(0.0, run);
+            GeographicLib::Geodesic::WGS84().Inverse(own.latitude(), own.longitude(), at.latitude(), at.longitude(),
+                                                     metres, azimuth, back);
+            const double nm = metres / 1852.0;
+            EXPECT_NEAR(f.number(still, 52044), azimuth, 1e-6);
+            EXPECT_NEAR(f.number(still, 52045), azimuth, 1e-6);  // heading 0
+            EXPECT_NEAR(f.number(still, 52046), nm, 1e-6);
+            EXPECT_NEAR(f.number(still, 52049), nm * std::sin(azimuth * M_PI / 180.0), 1e-6);
+            EXPECT_NEAR(f.number(still, 52050), 60.0 * nm * std::cos(azimuth * M_PI / 180.0) / 12.0, 1e-6);
+        }
+        std::shared_ptr<ITarget> radar;
+        ASSERT_TRUE(f.engine->arpaManager()->getTarget(4, radar));
+        EXPECT_NEAR(f.number(radar, 52047), 0.3, 1e-9);
+        EXPECT_NEAR(f.number(radar, 52048), 6.0, 1e-9);
+        f.nowMs += 30000;
+        EXPECT_NEAR(f.number(radar, 52048), 5.5, 1e-9);
+        kept = still;
+    }
+    for (int code : {52044, 52045, 52046, 52049, 52050})
+        EXPECT_FALSE(TargetsFixture::has(kept, code)) << code;
 }
 
 // ---- the dangerous-target alarm over time ----
@@ -471,23 +512,25 @@ TEST(FakeTargetsTest, RadarSentencesMakeArpaTargets)
     std::vector<std::shared_ptr<ITarget>> all;
     ASSERT_TRUE(arpa.getAllTargets(all));
     EXPECT_TRUE(all.empty());
-    arpa.addSentences("radar1", {ttm("03,2.0,45.0,R,12.0,90.0,R,0.1,5.0,N,FERRY,T,R,100000.00,A")});
+    arpa.addSentences("radar1", {ttm("03,2.0,45.0,R,12.0,180.0,R,0.1,5.0,N,FERRY,T,R,100000.00,A")});
     std::shared_ptr<ITarget> target;
     ASSERT_TRUE(arpa.getTarget(3, target));
     EXPECT_EQ(target->getType(), 1);
     f.tickAt(0);
     EXPECT_NEAR(f.number(target, 52046), 2.0, 0.001);
     EXPECT_NEAR(f.number(target, 52044), 135.0, 0.01);  // relative 45 from a heading of 90
-    EXPECT_NEAR(f.number(target, 52002), 180.0, 1e-9);
+    EXPECT_NEAR(f.number(target, 52002), 270.0, 1e-9);
     EXPECT_EQ(f.number(target, 52070), 3);
     EXPECT_EQ(f.number(target, 52083), 3);
     EXPECT_TRUE(f.number(target, 52071));
-    EXPECT_NEAR(f.number(target, 52047), 0.1, 1e-9);
-    EXPECT_NEAR(f.number(target, 52048), 5.0, 1e-9);
+    // From own ship's motion and the target's, as they are now (the radar's 0.1 NM and 5 min were
+    // of its own moment): 1.41 NM ahead, closing at 22 kn.
+    EXPECT_NEAR(f.number(target, 52047), std::sqrt(2.0), 0.001);
+    EXPECT_NEAR(f.number(target, 52048), 60.0 * std::sqrt(2.0) / 22.0, 0.01);
     EXPECT_EQ(raises(*f.alerts, 3050), 1u);
     EXPECT_TRUE(f.alerts->alert("CPA-ARPA3", 3050));
     // The radar loses it: lost at once, alarm over, lost alert inside the zone.
-    arpa.addSentences("radar1", {ttm("03,2.0,45.0,R,12.0,90.0,R,0.1,5.0,N,FERRY,L,,100010.00,A")});
+    arpa.addSentences("radar1", {ttm("03,2.0,45.0,R,12.0,180.0,R,0.1,5.0,N,FERRY,L,,100010.00,A")});
     f.tickAt(10);
     EXPECT_TRUE(f.number(target, 52060));
     EXPECT_EQ(f.alerts->count("rectify", 3050), 1u);

@@ -2,13 +2,15 @@ import QtQuick 2.15
 import "qrc:/common/qml/Components"
 
 // The AIS side page: the page of the selected AIS target's kind of station, refreshed every
-// second (at once on a new selection), or the rendezvous page; "No target selected" otherwise.
+// second (at once on a new selection) and at each move of own ship, whose figures (bearing,
+// distance, CPA, TCPA) follow it, or the rendezvous page; "No target selected" otherwise.
 Rectangle {
     id: widget
     objectName: "AISTargetWidget"
 
     readonly property var ais: typeof AisModel !== "undefined" ? AisModel : null
     readonly property var targets: typeof Targets !== "undefined" ? Targets : null
+    readonly property var ownShip: typeof OwnShip !== "undefined" ? OwnShip : null
     // An AIS target is selected.
     property bool active: false
     property int kind: -1
@@ -59,6 +61,14 @@ Rectangle {
             else
                 widget.rendezvousShown = false
         }
+    }
+    // Once for the values of one pass (a fix comes in more than one sentence).
+    Connections {
+        target: widget.ownShip
+        enabled: widget.visible && widget.active
+        function onPositionChanged(lat, lon) { Qt.callLater(widget.refresh) }
+        function onCogChanged(cog) { Qt.callLater(widget.refresh) }
+        function onSogChanged(sog) { Qt.callLater(widget.refresh) }
     }
     Timer {
         objectName: "aisRefresh"

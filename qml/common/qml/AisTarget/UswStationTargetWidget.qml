@@ -6,13 +6,16 @@ import "qrc:/common/qml/Components/Dialogs"
 import "qrc:/common/js/Methods.js" as Methods
 
 // The selected radio-station (DSC) target: its data read every second while one is selected,
-// the nature of its distress, and the officer's end of the distress.
+// and again at each move of own ship (bearing and distance are from where own ship is now), how
+// old its position is and when it called, the nature of its distress, and the officer's end of
+// the distress.
 Rectangle {
     id: widget
     objectName: "uswStationTarget"
 
     readonly property var station: typeof UswStationModel !== "undefined" ? UswStationModel : null
     readonly property var targets: typeof Targets !== "undefined" ? Targets : null
+    readonly property var ownShip: typeof OwnShip !== "undefined" ? OwnShip : null
     // A radio-station target is selected (kind 2).
     property bool active: targets !== null && targets.isTargetSelected() === 2
     property var info: ({})
@@ -35,6 +38,18 @@ Rectangle {
     function refresh() {
         info = active && station ? station.getSelectedTargetData() : ({})
     }
+    // "45 s", "12 min 05 s", "3 h 07 min".
+    function ageText(seconds) {
+        if (!known(seconds) || seconds < 0)
+            return tr("N/D")
+        var s = Math.floor(seconds)
+        var two = function(n) { return (n < 10 ? "0" : "") + n }
+        if (s < 60)
+            return s + " " + tr("s")
+        if (s < 3600)
+            return Math.floor(s / 60) + " " + tr("min") + " " + two(s % 60) + " " + tr("s")
+        return Math.floor(s / 3600) + " " + tr("h") + " " + two(Math.floor(s / 60) % 60) + " " + tr("min")
+    }
     readonly property string natureText: {
         var code = info.distCode
         if (!inDistress)
@@ -50,11 +65,16 @@ Rectangle {
         case 0: return tr("LAT") + ": " + (known(info.lat) ? Methods.latString(info.lat)
                                            : info.mmsi !== undefined ? tr("position unknown") : tr("N/D"))
         case 1: return tr("LON") + ": " + (known(info.lon) ? Methods.lonString(info.lon) : tr("N/D"))
-        case 2: return tr("BRG") + ": " + number("brg", 1, "\u00b0")
-        case 3: return tr("DIST") + ": " + number("dist", 2, " NM")
-        case 4: return "COG: " + number("cog", 1, "\u00b0")
-        case 5: return "SOG: " + (known(info.sog) ? units.checkVesselSpeedRead(Number(info.sog)).toFixed(1) + " "
+        // The ship may have moved since: how long ago it was there.
+        case 2: return tr("Position age") + ": " + ageText(info.positionAge)
+        case 3: return tr("BRG") + ": " + number("brg", 1, "\u00b0")
+        case 4: return tr("DIST") + ": " + number("dist", 2, " NM")
+        case 5: return "COG: " + number("cog", 1, "\u00b0")
+        case 6: return "SOG: " + (known(info.sog) ? units.checkVesselSpeedRead(Number(info.sog)).toFixed(1) + " "
                                                    + units.unitVesselSpeedLabel() : tr("N/D"))
+        // Only a ship that called has a time of the call.
+        case 7: return known(info.calledAt) && info.calledAt > 0
+                       ? tr("Call") + ": " + Qt.formatDateTime(new Date(Number(info.calledAt) * 1000), "hh:mm:ss") : ""
         default: return tr("Source") + ": " + qsTranslate("QObject", "DSC")
         }
     }
@@ -72,6 +92,11 @@ Rectangle {
             if (endDialog.opened && (type !== 2 || String(foid) !== endDialog.mmsi))
                 endDialog.close()
         }
+    }
+    Connections {
+        target: widget.ownShip
+        enabled: widget.visible && widget.active
+        function onPositionChanged(lat, lon) { Qt.callLater(widget.refresh) }
     }
     Timer {
         interval: 1000
@@ -137,9 +162,10 @@ Rectangle {
             Repeater {
                 id: rows
                 // Made once: the texts follow the readings.
-                model: 7
+                model: 9
                 delegate: LabelZintra {
                     objectName: "uswRow" + index
+                    visible: text !== ""
                     width: Math.min(values.widest, values.width)
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText

@@ -4,7 +4,8 @@ import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Voyage"
 import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
 
-// The ARPA side page: the selected radar target's data every second while one is selected.
+// The ARPA side page: the selected radar target's data every second while one is selected, and
+// at each move of own ship, whose figures (bearings, distance, CPA, TCPA) follow it.
 Rectangle {
     id: widget
     objectName: "RadarTargetWidget"
@@ -12,6 +13,7 @@ Rectangle {
     readonly property var radar: typeof RadarTargetModel !== "undefined" ? RadarTargetModel : null
     readonly property var targets: typeof Targets !== "undefined" ? Targets : null
     readonly property var table: typeof TargetsTableModel !== "undefined" ? TargetsTableModel : null
+    readonly property var ownShip: typeof OwnShip !== "undefined" ? OwnShip : null
     property bool active: false
     property var info: ({})
     readonly property string noData: tr("N/D")
@@ -42,6 +44,15 @@ Rectangle {
             widget.active = type === 1
             widget.refresh()
         }
+    }
+    // Once for the values of one pass (a fix comes in more than one sentence).
+    Connections {
+        target: widget.ownShip
+        enabled: widget.visible && widget.active
+        function onPositionChanged(lat, lon) { Qt.callLater(widget.refresh) }
+        function onCogChanged(cog) { Qt.callLater(widget.refresh) }
+        function onSogChanged(sog) { Qt.callLater(widget.refresh) }
+        function onHdgChanged(hdg) { Qt.callLater(widget.refresh) }
     }
     Timer {
         interval: 1000

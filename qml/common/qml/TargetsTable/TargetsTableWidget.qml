@@ -12,13 +12,16 @@ import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
 // AIS-SART, a dangerous target, a lost one) head the table on the alert's colour, saying why.
 // The frame and the row's buttons go with the selected target through every re-sort, and the
 // view keeps its row in sight, but for a row that moves by itself: that takes no standing alarm
-// out of sight.
+// out of sight. The figures taken from own ship (distance, bearing, CPA, TCPA), and the detail
+// page's, follow each move of own ship whatever the refresh chosen, which brings new and gone
+// targets.
 PageFrame {
     id: page
     objectName: "TargetsTableWidget"
 
     readonly property var model: typeof TargetsTableModel !== "undefined" ? TargetsTableModel : null
     readonly property var view: typeof TargetsTableProxyModel !== "undefined" ? TargetsTableProxyModel : null
+    readonly property var ownShip: typeof OwnShip !== "undefined" ? OwnShip : null
     readonly property bool messagesShown: model !== null && model.aisMessagesLogicEnabled
     readonly property var intervals: [0, 1, 3, 5, 15, 30]
     // Live from the start: CPA and TCPA that wait for "Update" are stale.
@@ -46,6 +49,10 @@ PageFrame {
         secondsSinceRefresh = 0
         if (model)
             model.refresh()
+    }
+    function followOwnShip() {
+        if (model)
+            model.ownShipMoved()
     }
     // `revision`: what a binding passes to be read again when the rows move.
     function roleAt(row, role, revision) {
@@ -123,6 +130,15 @@ PageFrame {
             table.selectRow(row)
             table.reveal(row, table.alarmsInSight && page.targetAt(row) === table.revealedTarget)
         }
+    }
+    // Once for the values of one pass (a fix comes in more than one sentence).
+    Connections {
+        target: page.ownShip
+        enabled: page.visible
+        function onPositionChanged(lat, lon) { Qt.callLater(page.followOwnShip) }
+        function onCogChanged(cog) { Qt.callLater(page.followOwnShip) }
+        function onSogChanged(sog) { Qt.callLater(page.followOwnShip) }
+        function onHdgChanged(hdg) { Qt.callLater(page.followOwnShip) }
     }
     Connections {
         target: page.view
