@@ -1,4 +1,5 @@
 #include "system/Licenses.h"
+#include "core/utils/FileReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,10 +43,10 @@ std::optional<QString> licenseTitle(const QString& fileName)
 // The file's text up to its first zero byte; nothing when it cannot be read.
 std::optional<QString> readText(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readFile(path, filekinds::licence);
+    if (!read.ok())
         return std::nullopt;
-    QByteArray data = file.readAll();
+    QByteArray data = read.data;
     const int end = data.indexOf('\0');
     if (end >= 0)
         data.truncate(end);
