@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "core/utils/SystemPaths.h"
+#include "core/Log.h"
 #include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
@@ -17,6 +18,8 @@ namespace {
 QString docsDisplayName(const QString& metaPath)
 {
     const FileRead meta = readFile(metaPath, filekinds::manualDescription);
+    if (meta.refused())
+        LOG_W << meta.told();
     if (!meta.ok())
         return {};
     const QJsonDocument doc = QJsonDocument::fromJson(meta.data);

@@ -167,7 +167,8 @@ void ShortcutsManager::load()
 bool ShortcutsManager::open(const std::string& path)
 {
     const QString name = QString::fromStdString(path);
-    const FileRead read = readFile(name, filekinds::shortcuts);
+    // The user's own file is kept aside when refused; a set to import is left where it lies.
+    const FileRead read = readFile(name, name == userFilePath() ? filekinds::userShortcuts : filekinds::shortcuts);
     if (read.missing())
         return false;
     ShortcutsConfig config;

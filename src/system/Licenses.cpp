@@ -1,11 +1,13 @@
 #include "system/Licenses.h"
-#include "core/utils/FileReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <optional>
+
+#include "core/Log.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
 
@@ -44,6 +46,8 @@ std::optional<QString> licenseTitle(const QString& fileName)
 std::optional<QString> readText(const QString& path)
 {
     const FileRead read = readFile(path, filekinds::licence);
+    if (read.refused())
+        LOG_W << read.told();
     if (!read.ok())
         return std::nullopt;
     QByteArray data = read.data;

@@ -35,6 +35,7 @@ const FileKind routeFile{"route file", 32 * kMiB, false};
 const FileKind radioTargets{"radio-station targets file", 16 * kMiB, true};
 const FileKind connectionRules{"connection rules file", 1 * kMiB, true};
 const FileKind passwordHash{"password file", 4 * kKiB, false};
+const FileKind userShortcuts{"shortcuts file", 64 * kKiB, true};
 const FileKind shortcuts{"shortcut set", 64 * kKiB, false};
 const FileKind manualDescription{"manual description", 64 * kKiB, false};
 const FileKind tableWidths{"column widths file", 64 * kKiB, true};

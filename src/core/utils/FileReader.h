@@ -34,7 +34,8 @@ extern const FileKind routeFile;  // a route received from another station
 extern const FileKind radioTargets;  // uswTargets.json
 extern const FileKind connectionRules;  // the connection-permission rules
 extern const FileKind passwordHash;  // a password file: never moved
-extern const FileKind shortcuts;  // a keyboard shortcut set
+extern const FileKind userShortcuts;  // the officer's keyboard shortcuts
+extern const FileKind shortcuts;  // a keyboard shortcut set to import
 extern const FileKind manualDescription;  // a manual's meta.json
 extern const FileKind tableWidths;  // a table's column widths
 extern const FileKind odometer;  // the odometer's distances
