@@ -83,8 +83,7 @@ private:
                 std::fflush(stderr);
                 std::_Exit(1);
             }
-            m_ended.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                            std::chrono::milliseconds(testsupport::scaled(100))));
+            m_ended.wait_for(lock, std::chrono::milliseconds(testsupport::scaled(100)));
         }
     }
 

@@ -113,7 +113,7 @@ TEST_F(ReplacedFiles, AFileTheStoreCannotTakeIsToldAtEveryStartUntilItsValuesAre
         for (const SettingsStore::Refusal& r : next.refusals())
             m_settings->chartSettings()->confirm(
                 korvel::ecs::settings::keysOf<ChartSettings::E_ChartSettings>().keyToValue(qPrintable(r.key)));
-        EXPECT_EQ(refusedPaths(start().chartSettings()->store()), QStringList());
+        EXPECT_EQ(refusedPaths(start().chartSettings()->store()).join(' ').toStdString(), "");
         EXPECT_TRUE(record("chart.json").isEmpty());
         EXPECT_EQ(m_settings->chartSettings()->getSetting(ChartSettings::SAFETY_DEPTH).toDouble(), 12.0);
     }
@@ -146,7 +146,7 @@ TEST_F(ReplacedFiles, ASetHoldsOnlyTheSettingsFilesEachReadWithinItsBound)
     write(current() + "readme.txt", "left by hand");
 
     ASSERT_TRUE(s.saveSettings("Bridge"));
-    EXPECT_EQ(entries(configs() + "Bridge"), eight);
+    EXPECT_EQ(entries(configs() + "Bridge").join(' ').toStdString(), eight.join(' ').toStdString());
     EXPECT_EQ(bytes(configs() + "Bridge/vessel.json"), bytes(current() + "vessel.json"));
     for (const QString& entry : entries(current())) {
         if (!withPresets().contains(entry)) {
@@ -174,7 +174,7 @@ TEST_F(ReplacedFiles, ASetHoldsOnlyTheSettingsFilesEachReadWithinItsBound)
         pipes.watch(at);
         const auto before = snapshot(current());
         EXPECT_FALSE(s.loadSettings(QStringLiteral("Hostile")));
-        EXPECT_EQ(snapshot(current()), before);
+        EXPECT_TRUE(snapshot(current()) == before) << "the current configuration changed";
         EXPECT_TRUE(logged("failed to copy config file", 4));
         QFile::remove(at) || QDir(at).removeRecursively();
         for (const QString& entry : entries(hostile))
@@ -227,9 +227,9 @@ TEST_F(ReplacedFiles, AHandMadeRecordHoldsOneEntryPerSetting)
     vessel.insert(korvel::ecs::settings::kRefusedMember, entries);
     write(current() + "vessel.json", QJsonDocument(vessel).toJson(QJsonDocument::Compact));
 
-    EXPECT_EQ(refusedPaths(start().vesselSettings()->store()), QStringList{"VESSEL_DRAUGHT_CURRENT"});
+    EXPECT_EQ(refusedPaths(start().vesselSettings()->store()).join(' ').toStdString(), "VESSEL_DRAUGHT_CURRENT");
     EXPECT_EQ(record("vessel.json").size(), 1);
-    EXPECT_EQ(refusedPaths(start().vesselSettings()->store()), QStringList{"VESSEL_DRAUGHT_CURRENT"});
+    EXPECT_EQ(refusedPaths(start().vesselSettings()->store()).join(' ').toStdString(), "VESSEL_DRAUGHT_CURRENT");
 }
 
 }  // namespace

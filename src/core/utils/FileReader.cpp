@@ -53,12 +53,12 @@ const FileKind archivedFile{"file to archive", 64 * kGiB, false};
 
 const std::vector<const FileKind*>& fileKinds()
 {
-    using namespace filekinds;
+    namespace k = filekinds;
     static const std::vector<const FileKind*> kinds{
-        &settings,     &builtIn,         &screenScale,  &routeExchangeList, &routeFile,
-        &radioTargets, &connectionRules, &passwordHash, &shortcuts,         &manualDescription,
-        &tableWidths,  &odometer,        &userPreset,   &systemPreset,      &restoreJournal,
-        &licence,      &chartText,       &chartPicture, &archivedFile};
+        &k::settings,          &k::builtIn,         &k::screenScale,  &k::routeExchangeList, &k::routeFile,
+        &k::radioTargets,      &k::connectionRules, &k::passwordHash, &k::userShortcuts,     &k::shortcuts,
+        &k::manualDescription, &k::tableWidths,     &k::odometer,     &k::userPreset,        &k::systemPreset,
+        &k::restoreJournal,    &k::licence,         &k::chartText,    &k::chartPicture,      &k::archivedFile};
     return kinds;
 }
 
