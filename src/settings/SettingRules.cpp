@@ -451,6 +451,55 @@ const SettingRule& refusedRecordRule()
     return rule;
 }
 
+namespace {
+
+const std::map<QString, SettingRule>& sensorParameterRows()
+{
+    static const std::map<QString, SettingRule> rows = [] {
+        const SettingRule port = numberRule(RULE_LABEL("Port"), 0, 65535, 0);
+        // Seconds and metres as the editor shows them; the host keeps the time-out in milliseconds.
+        return std::map<QString, SettingRule>{
+            {QStringLiteral("Priority"), numberRule(RULE_LABEL("Priority"), 0, 9999, 0)},
+            {QStringLiteral("Timeout"), numberRule(RULE_LABEL("Timeout"), 0, 3600, 0, RULE_LABEL("s"))},
+            {QStringLiteral("PosX"), numberRule(RULE_LABEL("Position X"), -500, 500, 1, RULE_LABEL("m"))},
+            {QStringLiteral("PosY"), numberRule(RULE_LABEL("Position Y"), -500, 500, 1, RULE_LABEL("m"))},
+            {QStringLiteral("Port"), port},
+            {QStringLiteral("TcpPort"), port},
+            {QStringLiteral("TcpSrvPort"), port},
+            {QStringLiteral("UdpSenderPort"), port},
+            {QStringLiteral("UdpReceiverPort"), port},
+            {QStringLiteral("Device"), numberRule(RULE_LABEL("Device"), 0, 255, 0)},
+            {QStringLiteral("Chanel"), numberRule(RULE_LABEL("Channel"), 0, 255, 0)},
+            {QStringLiteral("BaudRate"), numberRule(RULE_LABEL("Baud rate"), 0, 4294967295.0, 0)},
+            {QStringLiteral("Bits"), numberRule(RULE_LABEL("Data bits"), 5, 8, 0)},
+            {QStringLiteral("Parity"), numberRule(RULE_LABEL("Parity"), 0, 2, 0)},
+            {QStringLiteral("StopBits"), numberRule(RULE_LABEL("Stop bits"), 0, 2, 0)},
+            {QStringLiteral("Mode"), numberRule(RULE_LABEL("Interface mode"), 0, 2147483647.0, 0)},
+        };
+    }();
+    return rows;
+}
+
+}  // namespace
+
+const SettingRule* sensorParameterRule(const QString& name)
+{
+    const auto& rows = sensorParameterRows();
+    const auto it = rows.find(name);
+    return it == rows.end() ? nullptr : &it->second;
+}
+
+const QStringList& sensorParameterNames()
+{
+    static const QStringList names = [] {
+        QStringList all;
+        for (const auto& [name, row] : sensorParameterRows())
+            all << name;
+        return all;
+    }();
+    return names;
+}
+
 // Lengths and heights in metres, distances along the water in nautical miles, as the files hold
 // them; the limits are those of the pages that set the values.
 const SettingRules& vesselRules()

@@ -112,6 +112,11 @@ private:
 inline constexpr const char* kRefusedMember = "REFUSED_UNTIL_SET";
 const SettingRule& refusedRecordRule();
 
+// The numbers of a sensor's configuration that its editor takes (by the name the editor and the
+// sensors' model give them): one table for the page's ranges and the model's checks.
+const SettingRule* sensorParameterRule(const QString& name);
+const QStringList& sensorParameterNames();
+
 // The tables, by file.
 const SettingRules& vesselRules();
 const SettingRules& groundingCheckRules();
