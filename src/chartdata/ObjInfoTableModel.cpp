@@ -1,5 +1,7 @@
 #include "chartdata/ObjInfoTableModel.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <optional>
 
@@ -275,6 +277,16 @@ void ObjInfoTableModel::showAtt(int index)
     if (attribute.kind == kTextFileKind) {
         openTextFile(path);
     } else if (attribute.kind >= kFirstPictureKind && attribute.kind <= kLastPictureKind) {
+        // The image is loaded by the view on the GUI thread: a pipe it would wait on, a device or
+        // a picture past any real one's size is not handed to it (a missing one the view tells).
+        FileRead checked;
+        const int fd = openFile(path, filekinds::chartPicture, checked);
+        if (fd >= 0)
+            ::close(fd);
+        else if (!checked.missing()) {
+            LOG_W << checked.told();
+            return;
+        }
         setPicSource(QUrl::fromLocalFile(path));
         setMode(PictureMode);
     } else if (attribute.kind == kPanelKind) {

@@ -78,13 +78,11 @@ bool Odometer::readDistances()
     const FileRead read = readFile(m_filePath, filekinds::odometer);
     if (read.missing())
         return true;
-    if (read.refused()) {
-        // Kept aside unread: the total can only be reset with privileges, and so is kept.
-        LOG_E << "failed to read data file";
-        LOG_W << read.told();
-        return !read.keptAs.isEmpty();
-    }
     if (!read.ok()) {
+        // Left as it is, refused or not (the total can only be reset with privileges): the
+        // odometer does not run until it can be read.
+        if (read.refused())
+            LOG_W << read.told();
         LOG_E << "failed to read data file";
         return false;
     }

@@ -39,7 +39,8 @@ const FileKind userShortcuts{"shortcuts file", 64 * kKiB, true};
 const FileKind shortcuts{"shortcut set", 64 * kKiB, false};
 const FileKind manualDescription{"manual description", 64 * kKiB, false};
 const FileKind tableWidths{"column widths file", 64 * kKiB, true};
-const FileKind odometer{"odometer file", 64 * kKiB, true};
+// Never moved: its total can only be reset with privileges.
+const FileKind odometer{"odometer file", 64 * kKiB, false};
 // A preset names every display group of the engine once.
 const FileKind userPreset{"display preset", 4 * kMiB, true, true};
 const FileKind systemPreset{"delivered display preset", 4 * kMiB, false};
