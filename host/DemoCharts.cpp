@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/utils/AtomicWriter.h"
+#include "core/utils/FileReader.h"
 #include "core/utils/SystemPaths.h"
 
 namespace host {
@@ -17,6 +18,9 @@ bool fail(QString* error, const QString& why)
         *error = why;
     return false;
 }
+
+// The repository's charts, as the engine takes a cell file.
+const korvel::ecs::FileKind kDemoChartFile{"demo chart file", qint64(256) << 20, false};
 
 // Copies the regular files of `from` (recursively) below `to`; links are not followed.
 bool copyTree(const QString& from, const QString& to, QString* error)
@@ -31,7 +35,7 @@ bool copyTree(const QString& from, const QString& to, QString* error)
         const QString target = to + QLatin1Char('/') + source.relativeFilePath(file);
         if (!QDir().mkpath(QFileInfo(target).path()))
             return fail(error, QStringLiteral("cannot make ") + QFileInfo(target).path());
-        const auto copied = writer.copy(file, target);
+        const auto copied = writer.copy(file, target, kDemoChartFile);
         if (!copied)
             return fail(error, target + QStringLiteral(": ") + copied.error);
     }

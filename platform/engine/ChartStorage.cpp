@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "core/utils/AtomicWriter.h"
+#include "core/utils/FileReader.h"
 
 namespace sim {
 
@@ -56,7 +57,9 @@ bool linkOrCopy(const QString& from, const QString& to, QString* error)
 {
     if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    const auto copied = korvel::ecs::AtomicWriter().copy(from, to);
+    // The engine's own bound for a cell file, and then some.
+    static const korvel::ecs::FileKind kChartFile{"chart data file", qint64(256) << 20, false};
+    const auto copied = korvel::ecs::AtomicWriter().copy(from, to, kChartFile);
     return copied ? true : storageFail(error, copied.error);
 }
 

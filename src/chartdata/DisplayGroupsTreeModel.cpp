@@ -17,6 +17,7 @@
 #include "settings/ChartSettings.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
 
@@ -203,16 +204,17 @@ void DisplayGroupsTreeModel::translateTrees()
 
 std::optional<DisplayGroupsTreeModel::GroupTexts> DisplayGroupsTreeModel::readTexts(const QString& language) const
 {
-    QFile file(m_translationFile);
-    if (!file.exists()) {
+    const FileRead read = readFile(m_translationFile, filekinds::builtIn);
+    if (read.missing()) {
         LOG_E << "Translate file not exist";
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!read.ok()) {
         LOG_E << "Failed to open translate file";
+        LOG_W << read.told();
         return std::nullopt;
     }
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = read.data;
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);

@@ -1,14 +1,14 @@
 #include "chartdata/ObjInfoTableModel.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <optional>
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextCodec>
-#include <QTextStream>
 
 #include "settings/AppSettings.h"
 #include "core/Log.h"
@@ -17,6 +17,7 @@
 #include "sdk/IChartCell.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
 
@@ -276,6 +277,16 @@ void ObjInfoTableModel::showAtt(int index)
     if (attribute.kind == kTextFileKind) {
         openTextFile(path);
     } else if (attribute.kind >= kFirstPictureKind && attribute.kind <= kLastPictureKind) {
+        // The image is loaded by the view on the GUI thread: a pipe it would wait on, a device or
+        // a picture past any real one's size is not handed to it (a missing one the view tells).
+        FileRead checked;
+        const int fd = openFile(path, filekinds::chartPicture, checked);
+        if (fd >= 0)
+            ::close(fd);
+        else if (!checked.missing()) {
+            LOG_W << checked.told();
+            return;
+        }
         setPicSource(QUrl::fromLocalFile(path));
         setMode(PictureMode);
     } else if (attribute.kind == kPanelKind) {
@@ -288,36 +299,29 @@ bool ObjInfoTableModel::openTextFile(const QString& path)
 {
     // Chart data names the file: only a regular file (never a pipe that would block the console),
     // and only its beginning, so that a huge file cannot freeze the panel.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    FileRead read = readFile(path, filekinds::chartText);
+    if (!read.ok()) {
+        if (!read.missing())
+            LOG_W << read.told();
         return false;
-    QByteArray bytes = file.read(kMaxTextFileBytes + 1);
-    const bool cut = bytes.size() > kMaxTextFileBytes;
-    if (cut)
-        bytes.truncate(static_cast<int>(kMaxTextFileBytes));
+    }
+    const bool cut = read.cut;
     m_lastTextFilePath = path;
     setMode(TextMode);
 
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QTextStream stream(&buffer);
     QTextCodec* codec = nullptr;
     if (m_currentCode != QLatin1String("Auto")) {
         codec = QTextCodec::codecForName(m_currentCode.toUtf8());
         if (!codec)
             LOG_E << "unknown text encoding, detecting it: " << m_currentCode;
     }
-    if (codec) {
-        stream.setCodec(codec);
-        stream.setAutoDetectUnicode(false);
-    } else {
-        // Without a byte-order mark the text is taken for UTF-8.
-        stream.setCodec("UTF-8");
-        stream.setAutoDetectUnicode(true);
-    }
-    QString text = stream.readAll();
+    // Without a byte-order mark the text is taken for UTF-8.
+    if (!codec)
+        codec = QTextCodec::codecForUtfText(read.data, QTextCodec::codecForName("UTF-8"));
+    QString text = codec->toUnicode(read.data);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (cut)
         text += QLatin1Char('\n') + tr("The file is longer than 1 MiB; the rest is not shown.");
     setTextFile(text);

@@ -15,6 +15,7 @@
 #include "korvel/bam/IAlertsManager.h"
 #include "settings/Settings.h"
 #include "system/ExternalDevices.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
 
@@ -137,19 +138,22 @@ bool CommunicationModel::loadRules()
 {
     if (m_rulesFilePath.isEmpty())
         return false;
-    QFile file(m_rulesFilePath);
-    if (!file.exists()) {
+    const FileRead read = readFile(m_rulesFilePath, filekinds::connectionRules);
+    if (read.missing()) {
         LOG_T << "Communication rules file not found";
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (read.refused()) {
+        // Kept aside unread, as an unreadable one is: the next save writes a new file.
+        LOG_W << read.told();
+    } else if (!read.ok()) {
         LOG_E << "Failed to open Communication rules file";
+        LOG_W << read.told();
         return false;
     }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const QJsonDocument document = QJsonDocument::fromJson(read.data, &error);
+    if (!read.refused() && (error.error != QJsonParseError::NoError || !document.isObject())) {
         // Kept aside: the next save would write over it.
         LOG_W << "Communication rules file unreadable (" << error.errorString() << "), kept as "
               << keepAside(m_rulesFilePath);

@@ -13,6 +13,7 @@
 #include "korvel/routes/IRoutes.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "planning/RouteTransferFormat.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
 
@@ -154,7 +155,7 @@ void RouteTransferModel::readInformation(const RouteSentenceRRT& rrt, const std:
     const QString oldPath = QString::fromStdString(record.PathToFile);
     const QString newPath = receivedPathFor(name, record.IsZipped, row);
     if (oldPath != newPath) {
-        const AtomicWriter::Result copied = writer().copy(oldPath, newPath);
+        const AtomicWriter::Result copied = writer().copy(oldPath, newPath, filekinds::routeFile);
         if (!copied) {
             LOG_T << "failed to copy route file";
             LOG_E << "cannot copy " << oldPath << " to " << newPath << ": " << copied.error;

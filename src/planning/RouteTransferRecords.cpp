@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "planning/RouteTransferFormat.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
 
@@ -111,11 +112,17 @@ std::optional<RouteTranserStruct> RouteTransferRecords::fromJson(const QJsonObje
 std::optional<RouteTransferRecords::Records> RouteTransferRecords::load(bool received)
 {
     const QString path = listFile(received);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const FileRead read = readFile(path, filekinds::routeExchangeList);
+    if (read.refused()) {
+        // Kept aside unread: the next save starts a new file.
+        LOG_E << read.told();
+        return Records();
+    }
+    if (!read.ok())
+        return std::nullopt;
+    const QByteArray& bytes = read.data;
     Records records;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);

@@ -13,6 +13,7 @@
 #include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::vessel {
 
@@ -74,19 +75,18 @@ bool Odometer::initialize(OwnShip* ownShip)
 
 bool Odometer::readDistances()
 {
-    if (!QFileInfo::exists(m_filePath))
+    const FileRead read = readFile(m_filePath, filekinds::odometer);
+    if (read.missing())
         return true;
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!read.ok()) {
+        // Left as it is, refused or not (the total can only be reset with privileges): the
+        // odometer does not run until it can be read.
+        if (read.refused())
+            LOG_W << read.told();
         LOG_E << "failed to read data file";
         return false;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        LOG_E << "failed to read data file";
-        return false;
-    }
-    file.close();
+    QByteArray bytes = read.data;
     const int end = bytes.indexOf('\0');
     if (end >= 0)
         bytes.truncate(end);

@@ -20,6 +20,7 @@
 #include "sdk/ISdkManager.h"
 #include "sdk/PortrayalParameterScene.h"
 #include "settings/SensorSettings.h"
+#include "settings/SettingRules.h"
 #include "settings/Settings.h"
 
 namespace korvel::ecs::gui {
@@ -122,10 +123,10 @@ QString entryName(const QString& entry)
     return entry.section(QLatin1Char(';'), 0, 0);
 }
 
-// A whole number the page sent for `key`: a missing or empty value counts as 0; a value that is no
-// number or lies outside [low, high] sets `failure` to `error`.
-qint64 wholeNumber(const QVariantMap& params, const char* key, qint64 low, qint64 high, const char* error,
-                   QString& failure)
+// A number the page sent for `key`, within its row of the sensor parameters' table (the editor
+// takes its range from the same row): a missing or empty value counts as 0; a value that is no
+// number or lies outside the row's range sets `failure` to `error`.
+double ruledNumber(const QVariantMap& params, const char* key, const char* error, QString& failure)
 {
     const QVariant value = params.value(QLatin1String(key));
     double number = 0;
@@ -133,11 +134,12 @@ qint64 wholeNumber(const QVariantMap& params, const char* key, qint64 low, qint6
     if (value.isValid() && !value.isNull() &&
         !(value.userType() == QMetaType::QString && value.toString().trimmed().isEmpty()))
         number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number) || number < double(low) || number > double(high)) {
+    const settings::SettingRule* row = settings::sensorParameterRule(QLatin1String(key));
+    if (!row || !ok || !std::isfinite(number) || number < row->from || number > row->to) {
         failure = QString::fromLatin1(error);
         return 0;
     }
-    return qint64(number);
+    return number;
 }
 
 }  // namespace
@@ -427,7 +429,8 @@ void SensorsListModel::changeActive(int row, bool active, bool toSystemLog)
 
 void SensorsListModel::setSensorPriority(const QString& id, int priority)
 {
-    if (priority < 0)
+    const settings::SettingRule* row = settings::sensorParameterRule(QStringLiteral("Priority"));
+    if (!row || priority < row->from || priority > row->to)
         return;
     auto manager = lookup::sensorManager(lookup::quiet);
     if (!manager) {
@@ -728,6 +731,12 @@ QVariantMap SensorsListModel::getEditableSensorParameters()
     return map;
 }
 
+QVariantMap SensorsListModel::limits(const QString& name) const
+{
+    const settings::SettingRule* row = settings::sensorParameterRule(name);
+    return row ? row->toQml() : QVariantMap();
+}
+
 bool SensorsListModel::setEditableSensorParameters(const QVariantMap& params)
 {
     m_editError.clear();
@@ -741,10 +750,11 @@ bool SensorsListModel::setEditableSensorParameters(const QVariantMap& params)
     }
     SensorConfig config = m_sensors[size_t(m_editIndex)];
     QString failure;
-    const auto number = [&](const char* key, qint64 low, qint64 high, const char* error) -> qint64 {
-        return failure.isEmpty() ? wholeNumber(params, key, low, high, error, failure) : 0;
+    const auto real = [&](const char* key, const char* error) -> double {
+        return failure.isEmpty() ? ruledNumber(params, key, error, failure) : 0;
     };
-    const auto port = [&](const char* key) { return uint16_t(number(key, 0, 65535, "invalid port value")); };
+    const auto number = [&](const char* key, const char* error) { return qint64(real(key, error)); };
+    const auto port = [&](const char* key) { return uint16_t(number(key, "invalid port value")); };
     const auto present = [&](const char* key) { return params.contains(QLatin1String(key)); };
 
     const QVariant portType = params.value(QStringLiteral("PortType"));
@@ -756,11 +766,11 @@ bool SensorsListModel::setEditableSensorParameters(const QVariantMap& params)
         break;
     case PortCom:
         config.address = toUtf8(params.value("Path"));
-        config.baudRate = uint32_t(number("BaudRate", 0, 0xFFFFFFFFll, "invalid baud rate value"));
-        config.dataBits = uint32_t(number("Bits", 5, 8, "invalid character_size value"));
-        config.parity = int(number("Parity", 0, 2, "invalid parity value"));
-        config.stopBits = int(number("StopBits", 0, 2, "invalid stop_bits value"));
-        config.serialMode = int(number("Mode", 0, 0x7FFFFFFF, "invalid mode value"));
+        config.baudRate = uint32_t(number("BaudRate", "invalid baud rate value"));
+        config.dataBits = uint32_t(number("Bits", "invalid character_size value"));
+        config.parity = int(number("Parity", "invalid parity value"));
+        config.stopBits = int(number("StopBits", "invalid stop_bits value"));
+        config.serialMode = int(number("Mode", "invalid mode value"));
         break;
     case PortIec61162_450:
         config.address = toUtf8(params.value("UdpSenderIP"));
@@ -788,8 +798,8 @@ bool SensorsListModel::setEditableSensorParameters(const QVariantMap& params)
 
     const bool vdr = config.type == int(SensorType::Vdr);
     if (vdr || config.type == int(SensorType::Routes)) {
-        config.device = uint8_t(number("Device", 0, 255, "invalid device value"));
-        config.channel = uint8_t(number("Chanel", 0, 255, "invalid channel value"));
+        config.device = uint8_t(number("Device", "invalid device value"));
+        config.channel = uint8_t(number("Chanel", "invalid channel value"));
     }
     if (vdr && failure.isEmpty()) {
         // As they are stored: what their rows refuse, the next start would refuse.
@@ -819,10 +829,10 @@ bool SensorsListModel::setEditableSensorParameters(const QVariantMap& params)
         }
     } else if (hasOwnIdentity(config.type)) {
         config.name = toUtf8(params.value("Name"));
-        config.priority = uint64_t(number("Priority", 0, 0xFFFFFFFFll, "invalid priority value"));
-        config.timeoutMs = uint32_t(number("Timeout", 0, 0xFFFFFFFFll / 1000, "invalid timeout value") * 1000);
-        config.posX = params.value("PosX").toFloat();
-        config.posY = params.value("PosY").toFloat();
+        config.priority = uint64_t(number("Priority", "invalid priority value"));
+        config.timeoutMs = uint32_t(number("Timeout", "invalid timeout value") * 1000);
+        config.posX = float(real("PosX", "invalid position value"));
+        config.posY = float(real("PosY", "invalid position value"));
         config.strictParsing = params.value("StrictParsing").toBool();
         config.diffCorr = params.value("diffCorr").toBool();
         config.talkers.clear();

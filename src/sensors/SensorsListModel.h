@@ -117,6 +117,8 @@ public:
     Q_INVOKABLE bool setEditableSensorParameters(const QVariantMap& params);
     // Why the last setEditableSensorParameters failed; empty after a success.
     Q_INVOKABLE QString editError() const { return m_editError; }
+    // The row of a number the editor takes (kind, from, to, decimals), as the model checks it.
+    Q_INVOKABLE QVariantMap limits(const QString& name) const;
     void readEditSensorSentences();
     Q_INVOKABLE void setSentenceEnabled(const QString& sentence, bool enabled, bool crc, bool notify);
     Q_INVOKABLE void setInsEnabled(bool enabled);

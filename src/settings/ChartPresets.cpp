@@ -10,6 +10,7 @@
 #include "sdk/ISDKScene.h"
 #include "settings/ChartInternal.h"
 #include "settings/ChartSettings.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::settings {
 
@@ -22,7 +23,7 @@ const QString kDisplayMode = QStringLiteral("display_mode");
 const QString kDisplayGroups = QStringLiteral("display_groups");
 const QString kVisible = QStringLiteral("visible");
 
-enum class PresetState { Current, Outdated, Unreadable, Broken };
+enum class PresetState { Current, Outdated, Unreadable, Broken, Refused };
 
 QJsonDocument parseUpToNul(QByteArray data)
 {
@@ -32,14 +33,19 @@ QJsonDocument parseUpToNul(QByteArray data)
     return QJsonDocument::fromJson(data);
 }
 
-PresetState presetState(QFile& file)
+PresetState presetState(const QString& path)
 {
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const FileRead read = readFile(path, filekinds::userPreset);
+    if (read.refused()) {
+        // Kept aside unread, as a broken one is.
+        KLOG(4) << read.told();
+        return PresetState::Refused;
+    }
+    if (!read.ok()) {
         KLOG(4) << "Failed to open preset file";
         return PresetState::Unreadable;
     }
-    const QJsonDocument document = parseUpToNul(file.readAll());
-    file.close();
+    const QJsonDocument document = parseUpToNul(read.data);
     if (document.isNull()) {
         KLOG(4) << "invalid json document";
         return PresetState::Broken;
@@ -130,11 +136,11 @@ bool ChartSettings::readChartObjectsPresets()
             m_presets.insert(info.baseName(), info.filePath());
     }
     for (const QFileInfo& info : presetFiles(m_userPresetsDir)) {
-        QFile file(info.filePath());
-        switch (presetState(file)) {
+        switch (presetState(info.filePath())) {
         case PresetState::Current: m_presets.insert(info.baseName(), info.filePath()); break;
         case PresetState::Outdated: QFile::remove(info.filePath()); break;
         case PresetState::Broken: keepBrokenPresetAside(info); break;
+        case PresetState::Refused: break;
         case PresetState::Unreadable:
             // Perhaps only for now (permissions, I/O): never delete it.
             KLOG(4) << "unreadable preset skipped: " << info.filePath();
@@ -148,17 +154,21 @@ bool ChartSettings::readChartObjectsPresets()
 bool ChartSettings::readChartObjectsPreset(const QString& name, QJsonDocument& document)
 {
     const QString path = m_presets.value(name).toString();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    // The officer's presets are the console's own; the delivered ones are left where they stand.
+    const bool own = QDir::cleanPath(QFileInfo(path).absolutePath()) ==
+                     QDir::cleanPath(QFileInfo(m_userPresetsDir).absoluteFilePath());
+    const FileRead read =
+        path.isEmpty() ? FileRead() : readFile(path, own ? filekinds::userPreset : filekinds::systemPreset);
+    if (read.missing()) {
         KLOG(4) << "Preset file not exist";
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!read.ok()) {
         KLOG(4) << "Failed to open preset file";
+        KLOG(4) << read.told();
         return false;
     }
-    document = parseUpToNul(file.readAll());
-    file.close();
+    document = parseUpToNul(read.data);
     if (document.isNull()) {
         KLOG(4) << "invalid json document";
         return false;

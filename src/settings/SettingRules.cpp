@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QVariantList>
 
+#include "core/utils/FileReader.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
 #include "settings/EchoSettings.h"
@@ -162,6 +162,14 @@ SettingRule mapOfRule(const char* label, const char* namePattern, SettingRule ea
     rule.namePattern = QString::fromUtf8(namePattern);
     rule.each.push_back(std::move(each));
     return rule;
+}
+
+QStringList everyKey(const QMetaEnum& keys, int length)
+{
+    QStringList names;
+    for (int key = 0; key < length; ++key)
+        names << QString::fromLatin1(keys.valueToKey(key));
+    return names;
 }
 
 SettingRule listRule(const char* label, SettingRule each)
@@ -365,7 +373,19 @@ QString SettingRule::describe(const QVariant& value) const
     }
     QString text;
     if (value.userType() == QMetaType::QString) {
-        text = QLatin1Char('"') + value.toString() + QLatin1Char('"');
+        // A control character is written out, so that the record's own row takes the text back.
+        QString shown;
+        for (const QChar c : value.toString()) {
+            if (c.category() != QChar::Other_Control)
+                shown += c;
+            else if (c == QLatin1Char('\n'))
+                shown += QStringLiteral("\\n");
+            else if (c == QLatin1Char('\t'))
+                shown += QStringLiteral("\\t");
+            else
+                shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+        text = QLatin1Char('"') + shown + QLatin1Char('"');
     } else {
         const QJsonValue json = QJsonValue::fromVariant(value);
         text = json.isArray()    ? QString::fromUtf8(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact))
@@ -378,12 +398,11 @@ QString SettingRule::describe(const QVariant& value) const
 }
 
 SettingRules::SettingRules(const QMetaEnum& keys, int length, const QString& defaultsResource,
-                           std::map<int, SettingRule> rules, QStringList notRead)
-    : m_notRead(std::move(notRead))
+                           std::map<int, SettingRule> rules, QStringList notRead, QStringList unshown)
+    : m_notRead(std::move(notRead)), m_unshown(std::move(unshown))
 {
-    QFile file(defaultsResource);
-    const QJsonObject defaults =
-        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    const FileRead file = readFile(defaultsResource, filekinds::builtIn);
+    const QJsonObject defaults = file.ok() ? QJsonDocument::fromJson(file.data).object() : QJsonObject();
     m_rules.reserve(static_cast<size_t>(length));
     for (int key = 0; key < length; ++key) {
         m_names << QLatin1String(keys.valueToKey(key));
@@ -403,6 +422,11 @@ const SettingRule* SettingRules::rule(int key) const
     return key >= 0 && static_cast<size_t>(key) < m_rules.size() ? &m_rules[static_cast<size_t>(key)] : nullptr;
 }
 
+bool SettingRules::shownOnPage(int key) const
+{
+    return key >= 0 && key < m_names.size() && !m_unshown.contains(m_names[key]);
+}
+
 bool SettingRules::hasOwnRow(int key) const
 {
     return key >= 0 && static_cast<size_t>(key) < m_own.size() && m_own[static_cast<size_t>(key)];
@@ -420,10 +444,60 @@ const SettingRule& refusedRecordRule()
                                                  {"reason", textRule(nullptr, "[^\\p{Cc}]{1,200}")},
                                                  {"used", SettingRule()},
                                                  {"copy", textRule(nullptr, "[^/\\p{Cc}]{0,100}")},
+                                                 {"unread", flagRule(nullptr)},
                                              });
         return listRule(nullptr, entry);
     }();
     return rule;
+}
+
+namespace {
+
+const std::map<QString, SettingRule>& sensorParameterRows()
+{
+    static const std::map<QString, SettingRule> rows = [] {
+        const SettingRule port = numberRule(RULE_LABEL("Port"), 0, 65535, 0);
+        // Seconds and metres as the editor shows them; the host keeps the time-out in milliseconds.
+        return std::map<QString, SettingRule>{
+            {QStringLiteral("Priority"), numberRule(RULE_LABEL("Priority"), 0, 9999, 0)},
+            {QStringLiteral("Timeout"), numberRule(RULE_LABEL("Timeout"), 0, 3600, 0, RULE_LABEL("s"))},
+            {QStringLiteral("PosX"), numberRule(RULE_LABEL("Position X"), -500, 500, 1, RULE_LABEL("m"))},
+            {QStringLiteral("PosY"), numberRule(RULE_LABEL("Position Y"), -500, 500, 1, RULE_LABEL("m"))},
+            {QStringLiteral("Port"), port},
+            {QStringLiteral("TcpPort"), port},
+            {QStringLiteral("TcpSrvPort"), port},
+            {QStringLiteral("UdpSenderPort"), port},
+            {QStringLiteral("UdpReceiverPort"), port},
+            {QStringLiteral("Device"), numberRule(RULE_LABEL("Device"), 0, 255, 0)},
+            {QStringLiteral("Chanel"), numberRule(RULE_LABEL("Channel"), 0, 255, 0)},
+            {QStringLiteral("BaudRate"), numberRule(RULE_LABEL("Baud rate"), 0, 4294967295.0, 0)},
+            {QStringLiteral("Bits"), numberRule(RULE_LABEL("Data bits"), 5, 8, 0)},
+            {QStringLiteral("Parity"), numberRule(RULE_LABEL("Parity"), 0, 2, 0)},
+            {QStringLiteral("StopBits"), numberRule(RULE_LABEL("Stop bits"), 0, 2, 0)},
+            {QStringLiteral("Mode"), numberRule(RULE_LABEL("Interface mode"), 0, 2147483647.0, 0)},
+        };
+    }();
+    return rows;
+}
+
+}  // namespace
+
+const SettingRule* sensorParameterRule(const QString& name)
+{
+    const auto& rows = sensorParameterRows();
+    const auto it = rows.find(name);
+    return it == rows.end() ? nullptr : &it->second;
+}
+
+const QStringList& sensorParameterNames()
+{
+    static const QStringList names = [] {
+        QStringList all;
+        for (const auto& [name, row] : sensorParameterRows())
+            all << name;
+        return all;
+    }();
+    return names;
 }
 
 // Lengths and heights in metres, distances along the water in nautical miles, as the files hold
@@ -479,7 +553,28 @@ const SettingRules& vesselRules()
             {V::MANUAL_RMS, numberRule(RULE_LABEL("Position accuracy (RMS)"), 0, 999, 1, RULE_LABEL("m"))},
             {V::RMS_FROM_SENSOR, flagRule(RULE_LABEL("RMS from the sensor"))},
         },
-        {"VESSEL_MIN_HEIGHT_ABOVE_WATER", "BARGE_MIN_HEIGHT_ABOVE_WATER", "RADAR_ANTENNA_POSITION"});
+        {"VESSEL_MIN_HEIGHT_ABOVE_WATER", "BARGE_MIN_HEIGHT_ABOVE_WATER", "RADAR_ANTENNA_POSITION"},
+        // Set by the route and anchor watch pages, the sensors and the vessel's own state.
+        {"TURN_RADIUS",
+         "ECONOMIC_SPEED",
+         "DEVIATION_STBD",
+         "DEVIATION_PORT",
+         "MAX_DRIFT_ANGLE",
+         "BARGE_POSITION",
+         "BARGE_HEIGHT_MAX",
+         "BARGE_DRAUGHT_CURRENT",
+         "BARGE_DRAUGHT_MAX",
+         "BARGE_CLEARENCE",
+         "BARGE_DRAUGHT_DESIGNED_WATERLINE",
+         "ANCHOR_X",
+         "ANCHOR_Y",
+         "ANCHOR_WATCH_RADIUS",
+         "ANCHOR_WATCH_LAT",
+         "ANCHOR_WATCH_LON",
+         "ANCHOR_WATCH_ENABLED",
+         "VESSEL_IS_INITIALIZED",
+         "MANUAL_RMS",
+         "RMS_FROM_SENSOR"});
     return rules;
 }
 
@@ -530,7 +625,7 @@ const SettingRules& groundingCheckRules()
         rows.emplace(key, flagRule(kHazards[key - G::FILTER_BEGIN - 1]));
     static const SettingRules rules(keysOf<G::E_GroundingCheckSettings>(), G::LENGTH,
                                     QStringLiteral(":/Varuvo/defaults_settings/groundingCheck.json"), std::move(rows),
-                                    {"HEIGHT_CLEARANCE"});
+                                    {"HEIGHT_CLEARANCE"}, {"FILTER_BEGIN", "FILTER_END"});
     return rules;
 }
 
@@ -623,7 +718,39 @@ const SettingRules& ecsRules()
             {E::ROUTE_ALERT_TIME_TO_TURN, numberRule(RULE_LABEL("Time to turn"), 10, 1800, 0, RULE_LABEL("s"))},
             {E::ROUTE_ALERT_TIME_TO_TURN_IS_WARNING, flagRule(RULE_LABEL("Time to turn as a warning"))},
         },
-        {"EVENT_MARKS_SHOW_PERMANENT_MARKS", "OPENED_OVERVIEW_WIDGET_INDEX"});
+        {"EVENT_MARKS_SHOW_PERMANENT_MARKS", "OPENED_OVERVIEW_WIDGET_INDEX"},
+        // Set by the keys, the chart window, the operational page and the console's own state.
+        {"UNITS_TIME_ZONE",
+         "UNITS_DAYLIGHT_SAVING_TIME",
+         "UNITS_USE_CORRECTION_FROM_GPS",
+         "UNITS_SYSTEM_TIME_CORRECTION",
+         "SYSTEM_USING_CODE",
+         "SYSTEM_SOUND",
+         "EVENT_MARKS_SAVE_SCREENSHOT",
+         "MOB_ACTIVE",
+         "MOB_LAT",
+         "MOB_LON",
+         "NAV_WIDGET_DATA_ORDER_AND_VISIBLE",
+         "SYNC_TIME_IF_5_SEC_DIFF",
+         "SHOW_LICENSE_ON_START",
+         "USER_CHART_OBJECTS_VISIBLE",
+         "RUVANTA_TARGETS_SHOW",
+         "SYSTEM_INFO_CONTENT_OPACITY",
+         "SYSTEM_INFO_CONTENT_FONT_SIZE",
+         "SYSTEM_INFO_BACKGROUND_OPACITY",
+         "RADAR_MODE_CHART_VISIBLE",
+         "RADAR_MODE_SHOW_RANGES",
+         "RADAR_MODE_RANGE",
+         "APPLICATION_MODE",
+         "RADAR_OVERLAY_COLOR",
+         "OWNSHIP_TRACKING_ENABLED",
+         "OVERVIEW_OWNSHIP_TRACKING_ENABLED",
+         "SET_FIXING_POSITION",
+         "FIXING_POSITION_X",
+         "FIXING_POSITION_Y",
+         "ODOMETER_TRASHHOLD",
+         "WATER_LEVEL_IS_INITIALIZED",
+         "ROUTE_ALERT_TIME_TO_TURN_IS_WARNING"});
     return rules;
 }
 
@@ -750,7 +877,38 @@ const SettingRules& chartRules()
         rows.emplace(s.key, flagRule(s.label));
     static const SettingRules rules(keysOf<C::E_ChartSettings>(), C::LENGTH,
                                     QStringLiteral(":/common/defaults_settings/chart.json"), std::move(rows),
-                                    {"AIS_ATON_ALERT", "AIS_SART_ALERT", "AIS_ATON_SART_ALERT_DISTANCE"});
+                                    {"AIS_ATON_ALERT", "AIS_SART_ALERT", "AIS_ATON_SART_ALERT_DISTANCE"},
+                                    // Set by the chart window, the display presets and the engine.
+                                    {"SAFETY_DEPTH_INITIALIZED",
+                                     "SYMBOL_SIZE",
+                                     "SCAMAX",
+                                     "CHART_OBJECTS_CURRENT_PRESET",
+                                     "CHART_OBJECTS_VIEW_TYPE",
+                                     "CHART_OBJECTS_START_VIEWING_DATE",
+                                     "CHART_OBJECTS_END_VIEWING_DATE",
+                                     "CHART_OBJECTS_VIEWING_DATE",
+                                     "USE_PERIODIC_ATTRIBUTES",
+                                     "HIGHLIGHT_DATE_DEPENDENT_OBJECTS",
+                                     "AIS_TRUE_SCALE_OUTLINE",
+                                     "AIS_MMSI_LABEL",
+                                     "AIS_PATH_PREDICTOR",
+                                     "AIS_DATA_LABEL",
+                                     "AIS_PAST_TRACK",
+                                     "AIS_PAST_TRACK_LENGTH",
+                                     "AIS_PAST_TRACK_INTERVAL",
+                                     "AIS_VELOCITY_VECTOR_OVER_GROUND",
+                                     "AIS_RELATIVE_VECTOR",
+                                     "AIS_VELOCITY_VECTOR_LENGTH",
+                                     "AIS_VELOCITY_VECTOR_TIME_MARK_STEP",
+                                     "ARPA_PAST_TRACK",
+                                     "ARPA_PAST_TRACK_INTERVAL",
+                                     "ARPA_PAST_TRACK_LENGTH",
+                                     "ARPA_VELOCITY_VECTOR_OVER_GROUND",
+                                     "ARPA_RELATIVE_VECTOR",
+                                     "ARPA_VELOCITY_VECTOR_LENGTH",
+                                     "ARPA_VELOCITY_VECTOR_TIME_MARK_STEP",
+                                     "ARPA_ASSOCIATED_AS_AIS",
+                                     "FIX_CHART_SCALE"});
     return rules;
 }
 
@@ -831,7 +989,10 @@ const SettingRules& echoRules()
             // The diagram's depth ranges.
             {S::CURRENT_SCALE,
              choiceRule(RULE_LABEL("Echo sounder range"), {5, 10, 20, 50, 100, 200}, RULE_LABEL("m"))},
-        });
+        },
+        {},
+        // Set by the sensor intake and the echo sounder's own views.
+        {"CURRENT_ECHOSOUNDER", "ECHOSOUNDERS_PARAMS", "CURRENT_SCALE"});
     return rules;
 }
 
@@ -851,7 +1012,10 @@ const SettingRules& sensorRules()
             // given ".1" at the load.
             {X::DEVICE_NAME, textRule(RULE_LABEL("Station name"), "[0-9A-Za-zА-Яа-яЁё_]{1,32}(\\.[1-9][0-9]{0,2})?")},
             {X::LOCATION, textRule(RULE_LABEL("Station location"), "[0-9A-Za-zА-Яа-яЁё_ -]{0,32}")},
-        });
+        },
+        {},
+        // Set in the sensors' editor and the station's page.
+        everyKey(keysOf<X::E_SensorSettings>(), X::LENGTH));
     return rules;
 }
 
@@ -898,7 +1062,10 @@ const SettingRules& commonDataRules()
             // No built-in default: null until the window stores a height.
             {Y::BASEMENT_WIDGET_HEIGHT,
              nullableRule(numberRule(RULE_LABEL("Bottom panel height"), 0, 7680, 0, RULE_LABEL("px")))},
-        });
+        },
+        {},
+        // The console's own state: no page shows it.
+        everyKey(keysOf<Y::E_CommonData>(), Y::LENGTH));
     return rules;
 }
 

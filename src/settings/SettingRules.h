@@ -83,8 +83,9 @@ struct SettingRule
 class SettingRules
 {
 public:
+    // `unshown`: the keys no settings page shows (state the console keeps, values set elsewhere).
     SettingRules(const QMetaEnum& keys, int length, const QString& defaultsResource, std::map<int, SettingRule> rules,
-                 QStringList notRead = {});
+                 QStringList notRead = {}, QStringList unshown = {});
 
     // Null for a key outside the enumeration.
     const SettingRule* rule(int key) const;
@@ -92,6 +93,10 @@ public:
     // The key has a row of its own, not one made from its default's type.
     bool hasOwnRow(int key) const;
     const QStringList& notRead() const { return m_notRead; }
+    // A page shows the key for the officer to set or confirm: a file replaced by its defaults tells
+    // it until then.
+    bool shownOnPage(int key) const;
+    const QStringList& unshown() const { return m_unshown; }
     const QStringList& names() const { return m_names; }
 
 private:
@@ -99,12 +104,18 @@ private:
     std::vector<bool> m_own;
     QStringList m_names;
     QStringList m_notRead;
+    QStringList m_unshown;
 };
 
 // The member of every settings file that remembers the refused values still in force, until the
 // officer sets them (SettingsStore), and its row.
 inline constexpr const char* kRefusedMember = "REFUSED_UNTIL_SET";
 const SettingRule& refusedRecordRule();
+
+// The numbers of a sensor's configuration that its editor takes (by the name the editor and the
+// sensors' model give them): one table for the page's ranges and the model's checks.
+const SettingRule* sensorParameterRule(const QString& name);
+const QStringList& sensorParameterNames();
 
 // The tables, by file.
 const SettingRules& vesselRules();

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
+#include "core/utils/FileReader.h"
 #include "core/utils/SystemPaths.h"
 #include "settings/ChartInternal.h"
 
@@ -175,11 +176,23 @@ bool Settings::isConfigExists(const QString& name)
     return getCurrentUserConfigsList().contains(name, Qt::CaseSensitive);
 }
 
+QStringList Settings::settingsFileNames() const
+{
+    return {m_ecs->fileName(),     m_chart->fileName(), m_vessel->fileName(), m_groundingCheck->fileName(),
+            m_targets->fileName(), m_echo->fileName(),  m_common->fileName(), m_sensor->fileName()};
+}
+
 bool Settings::copyFiles(const QString& from, const QString& to, const char* signature) const
 {
-    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& file : files) {
-        const AtomicWriter::Result copied = m_writer.copy(file.absoluteFilePath(), to + file.fileName());
+    // A set holds the settings files and nothing else: never a file kept aside, a writer's
+    // temporary or whatever else stands in the folder; each read within a settings file's bound,
+    // so that a pipe or a device in its place holds nothing up.
+    for (const QString& name : settingsFileNames()) {
+        const QString source = from + name;
+        const QFileInfo file(source);
+        if (!file.exists() && !file.isSymLink())
+            continue;
+        const AtomicWriter::Result copied = m_writer.copy(source, to + name, filekinds::settings);
         if (!copied) {
             LOG_E << signature << " failed to copy config file " << file.absoluteFilePath();
             LOG_W << copied.error;

@@ -139,6 +139,8 @@ private:
     void fillDirectories();
     void recoverInterruptedSwap();
     QString configsDir();
+    // The names of the eight settings files: all that a set holds.
+    QStringList settingsFileNames() const;
     bool copyFiles(const QString& from, const QString& to, const char* signature) const;
     bool activate(const QString& source);
     void afterReload();

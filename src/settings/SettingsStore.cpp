@@ -9,11 +9,13 @@
 #include <QJsonObject>
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
+#include "core/utils/FileReader.h"
 #include "core/utils/HandOver.h"
 
 // The lines carry the owning object's path when it names one.
@@ -149,7 +151,7 @@ QVariantMap SettingsStore::parseObject(const QByteArray& data, bool* bad)
     return ok ? doc.object().toVariantMap() : QVariantMap();
 }
 
-void SettingsStore::keepCorruptAside() const
+QString SettingsStore::keepCorruptAside() const
 {
     const QString path = filePath();
     const QString aside = keepAside(path);
@@ -157,21 +159,28 @@ void SettingsStore::keepCorruptAside() const
         STORE_LOG(4) << "unreadable settings file kept as " << aside;
     else
         STORE_LOG(4) << "unreadable settings file could not be kept aside: " << path;
+    return aside;
+}
+
+void SettingsStore::noteReplaced(const QString& reason, const QString& aside)
+{
+    QMutexLocker lock(&m_mutex);
+    m_replacedBecause = reason;
+    m_replacedCopy = QFileInfo(aside).fileName();
 }
 
 void SettingsStore::readFile(QVariantMap& out)
 {
     out.clear();
+    noteReplaced({}, {});
     const QString path = filePath();
     const QFileInfo info(path);
     removeStaleTemporaries(info.absolutePath(), info.fileName());
-    // What stands where the file belongs but is none (a directory, a broken or looping link)
-    // is kept aside, and the defaults take its place (every key restored, as for a broken file).
-    if ((info.exists() && !info.isFile()) || (info.isSymLink() && !info.exists())) {
-        keepCorruptAside();
-        return;
-    }
-    if (!QFileInfo::exists(path)) {
+    // What stands where the file belongs but is none (a directory, a pipe, a device, a broken or
+    // looping link) or is larger than a settings file ever is, the reader refuses unread and keeps
+    // aside; the defaults take its place (every key restored, as for a broken file).
+    FileRead read = korvel::ecs::readFile(path, filekinds::settings);
+    if (read.missing()) {
         {
             korvel::logger::LOG line(static_cast<korvel::logger::LogSeverity>(m_texts.notFoundSeverity),
                                      m_texts.logPath ? m_texts.logPath : __FILE__, __LINE__, __func__);
@@ -179,7 +188,7 @@ void SettingsStore::readFile(QVariantMap& out)
             if (m_texts.notFoundNamesPaths)
                 line << m_resource << " to:" << path;
         }
-        if (const AtomicWriter::Result copied = m_writer.copy(m_resource, path); !copied) {
+        if (const AtomicWriter::Result copied = m_writer.copy(m_resource, path, filekinds::builtIn); !copied) {
             // A full or read-only disk: the object runs on its defaults, held in memory only.
             STORE_LOG(4) << m_texts.copyFailed;
             STORE_LOG(3) << path << ": " << copied.error;
@@ -189,30 +198,41 @@ void SettingsStore::readFile(QVariantMap& out)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                         QFileDevice::ReadOther);
         STORE_LOG(m_texts.createdSeverity) << m_texts.created;
+        read = korvel::ecs::readFile(path, filekinds::settings);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        STORE_LOG(4) << m_texts.openLoadFailed;
-        STORE_LOG(3) << path << ": " << file.errorString();
-        keepCorruptAside();
+    if (read.refused()) {
+        if (!read.keptAs.isEmpty())
+            STORE_LOG(4) << "unreadable settings file kept as " << read.keptAs;
+        else
+            STORE_LOG(4) << "unreadable settings file could not be kept aside: " << path;
+        STORE_LOG(3) << read.told();
+        noteReplaced(read.reason, read.keptAs);
         return;
     }
-    const QByteArray data = file.readAll();
-    file.close();
+    if (!read.ok()) {
+        STORE_LOG(4) << m_texts.openLoadFailed;
+        STORE_LOG(3) << path << ": " << read.reason;
+        noteReplaced(read.reason, keepCorruptAside());
+        return;
+    }
     bool bad = false;
-    out = parseObject(data, &bad);
-    if (bad && !data.isEmpty())
-        keepCorruptAside();
+    out = parseObject(read.data, &bad);
+    if (bad && !read.data.isEmpty())
+        noteReplaced(storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                                 "it holds no settings this console can read")),
+                     keepCorruptAside());
+    else if (bad)
+        noteReplaced(storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "it is empty")), {});
 }
 
 std::optional<QVariantMap> SettingsStore::readDefaults() const
 {
-    QFile file(m_resource);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const FileRead read = korvel::ecs::readFile(m_resource, filekinds::builtIn);
+    if (!read.ok()) {
         STORE_LOG(4) << m_texts.defaultOpenFailed;
         return std::nullopt;
     }
-    return parseObject(file.readAll(), nullptr);
+    return parseObject(read.data, nullptr);
 }
 
 bool SettingsStore::readDefault(const QString& key, QVariant& out) const
@@ -348,9 +368,47 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
     }
     if (!m_rules)
         return;
+    const QList<Refusal> unread = replacedByDefaults(keys, length);
     QList<Refusal> earlier;
     const bool recordChanged = !earlierRefusals(file, earlier);
-    settleRefusals(refused, earlier, recordChanged);
+    settleRefusals(refused, earlier, recordChanged, unread);
+}
+
+QList<SettingsStore::Refusal> SettingsStore::replacedByDefaults(const QMetaEnum& keys, int length)
+{
+    QList<Refusal> unread;
+    QString because;
+    QString copy;
+    {
+        QMutexLocker lock(&m_mutex);
+        std::swap(because, m_replacedBecause);
+        std::swap(copy, m_replacedCopy);
+    }
+    if (because.isEmpty())
+        return unread;
+    // Told at every start until the officer sets each on its page or confirms it there, as a
+    // refused value is: the file's own values are lost.
+    for (int k = 0; k < length; ++k) {
+        const SettingRule* rule = m_rules->rule(k);
+        if (!rule || !m_rules->shownOnPage(k))
+            continue;
+        const QString name = keyName(keys, k);
+        Refusal r;
+        r.key = name;
+        r.path = QStringList{name};
+        r.title = rule->title(name);
+        r.reason = because;
+        r.inForce = value(name);
+        r.used = isEmptyValue(r.inForce) ? QString() : rule->describe(r.inForce);
+        if (isEmptyValue(r.inForce))
+            r.inForce = QVariant();
+        r.copy = copy;
+        r.unread = true;
+        unread.append(r);
+    }
+    STORE_LOG(3) << m_fileName << " replaced by its defaults (" << because << "): " << unread.size()
+                 << " setting(s) told until set or confirmed on their page";
+    return unread;
 }
 
 bool SettingsStore::earlierRefusals(const QVariantMap& file, QList<Refusal>& out) const
@@ -358,19 +416,34 @@ bool SettingsStore::earlierRefusals(const QVariantMap& file, QList<Refusal>& out
     const auto it = file.constFind(QString::fromLatin1(kRefusedMember));
     if (it == file.constEnd())
         return true;
+    if (it.value().userType() != QMetaType::QVariantList)
+        return false;
     const SettingRule& record = refusedRecordRule();
-    QList<SettingRule::Finding> bad;
-    const QVariant sound = record.refusal(it.value()).isEmpty() ? record.mended(it.value(), {}, {}, bad) : QVariant();
-    bool whole = sound.isValid() && sound == it.value();
-    for (const QVariant& item : sound.toList()) {
-        const QVariantMap entry = item.toMap();
-        const QStringList path = entry.value(QStringLiteral("path")).toStringList();
+    const SettingRule& entryRule = record.each.front();
+    bool whole = true;
+    // A record written by hand may hold anything: an entry is looked at only where it names a
+    // setting, and only the first for each place, so that a long record costs a start nothing.
+    QSet<QString> seen;
+    const QVariantList items = it.value().toList();
+    for (const QVariant& item : items) {
+        const QStringList place = item.toMap().value(QStringLiteral("path")).toStringList();
+        const QString placeKey = place.join(QChar(0x1f));
         QString title;
-        const SettingRule* row = path.isEmpty() ? nullptr : rowAt(*m_rules, path, &title);
+        const SettingRule* row = place.isEmpty() ? nullptr : rowAt(*m_rules, place, &title);
+        if (!row || seen.contains(placeKey)) {
+            whole = false;
+            continue;
+        }
+        seen.insert(placeKey);
+        QList<SettingRule::Finding> bad;
+        const QVariant sound = entryRule.refusal(item).isEmpty() ? entryRule.mended(item, {}, {}, bad) : QVariant();
+        whole = whole && sound.isValid() && sound == item;
+        const QVariantMap entry = sound.toMap();
+        const QStringList path = entry.value(QStringLiteral("path")).toStringList();
         const QVariant inForce = entry.value(QStringLiteral("used"));
         // Set since, by hand or by a writer that knows nothing of the record: no longer in
         // question. So is an entry that names no setting, or one that is no longer refused.
-        if (!row || !sameValue(valueAt(file.value(path.first()), path.mid(1)), inForce)) {
+        if (path != place || !sameValue(valueAt(file.value(path.first()), path.mid(1)), inForce)) {
             whole = false;
             continue;
         }
@@ -384,6 +457,7 @@ bool SettingsStore::earlierRefusals(const QVariantMap& file, QList<Refusal>& out
         r.used = r.inForce.isValid() ? row->describe(r.inForce) : QString();
         r.copy = entry.value(QStringLiteral("copy")).toString();
         r.earlier = true;
+        r.unread = entry.value(QStringLiteral("unread")).toBool();
         out.append(r);
     }
     return whole;
@@ -400,19 +474,22 @@ QVariantList SettingsStore::refusalRecord() const
                           {QStringLiteral("used"), r.inForce.isValid() ? r.inForce : QVariant::fromValue(nullptr)}};
         if (!r.copy.isEmpty())
             entry.insert(QStringLiteral("copy"), r.copy);
+        if (r.unread)
+            entry.insert(QStringLiteral("unread"), true);
         record << entry;
     }
     return record;
 }
 
-void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlier, bool recordChanged)
+void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlier, bool recordChanged,
+                                   QList<Refusal> unread)
 {
     QString copy;
     if (!refused.isEmpty()) {
         // The file as it was, for whoever looks into it; the load's save writes the sound values.
         const QString path = filePath();
         QString error;
-        copy = copyAside(m_writer, path, QStringLiteral("refused"), &error);
+        copy = copyAside(m_writer, path, QStringLiteral("refused"), filekinds::settings, &error);
         for (Refusal& r : refused) {
             STORE_LOG(3) << m_fileName << ": " << r.path.join(QLatin1Char('/')) << " " << r.stored << " refused ("
                          << r.reason << "), "
@@ -426,9 +503,9 @@ void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlie
     }
     // A value refused again now is told as it reads now.
     QList<Refusal> standing;
+    const QList<Refusal> now = refused + unread;
     for (const Refusal& r : earlier) {
-        const bool again =
-            std::any_of(refused.begin(), refused.end(), [&r](const Refusal& n) { return n.path == r.path; });
+        const bool again = std::any_of(now.begin(), now.end(), [&r](const Refusal& n) { return n.path == r.path; });
         if (again)
             recordChanged = true;
         else
@@ -439,9 +516,9 @@ void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlie
                      << " refused value(s) of an earlier start still in force until set on their page";
     {
         QMutexLocker lock(&m_mutex);
-        m_refused = standing + refused;
+        m_refused = standing + refused + unread;
         m_refusedCopy = copy;
-        m_refusedAtLoad = !refused.isEmpty() || recordChanged || m_droppedAtLoad;
+        m_refusedAtLoad = !refused.isEmpty() || !unread.isEmpty() || recordChanged || m_droppedAtLoad;
         m_droppedAtLoad = false;
     }
     showRefusals();
@@ -462,11 +539,27 @@ void SettingsStore::showRefusals() const
         return;
     }
     QStringList lines;
+    QStringList defaults;
+    int moreRefused = 0;
+    int moreDefaults = 0;
     bool copied = false;
+    bool unreadCopied = false;
+    QString unreadBecause;
     for (const Refusal& r : refused) {
-        copied = copied || !r.copy.isEmpty();
-        if (lines.size() == kNamedInMessage)
+        if (r.unread) {
+            unreadCopied = unreadCopied || !r.copy.isEmpty();
+            unreadBecause = r.reason;
+            if (defaults.size() == kNamedInMessage)
+                ++moreDefaults;
+            else
+                defaults << (r.used.isEmpty() ? r.title : r.title + QLatin1Char(' ') + r.used);
             continue;
+        }
+        copied = copied || !r.copy.isEmpty();
+        if (lines.size() == kNamedInMessage) {
+            ++moreRefused;
+            continue;
+        }
         lines << (r.used.isEmpty()
                       ? storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 %2 refused: %3"))
                             .arg(r.title, r.stored, r.reason)
@@ -474,20 +567,30 @@ void SettingsStore::showRefusals() const
                             QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 %2 refused: %3; %4 in force"))
                             .arg(r.title, r.stored, r.reason, r.used));
     }
-    if (refused.size() > kNamedInMessage)
-        lines << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more refused"))
-                     .arg(refused.size() - kNamedInMessage);
-    // Told at every start until the officer sets each on its page.
-    QString text =
-        storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
-                                    "Stored settings refused (%1): %2. Each holds until it is set on its page."))
-            .arg(m_fileName, lines.join(QStringLiteral("; ")));
+    if (moreRefused > 0)
+        lines
+            << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more refused")).arg(moreRefused);
+    if (moreDefaults > 0)
+        defaults << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more")).arg(moreDefaults);
     // The copy's name is one word too wide for the message list: the log names it.
-    if (copied)
-        text +=
-            QLatin1Char(' ') + storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
-                                                           "The file as it was is kept beside it; the log names it."));
-    messages->addPermanentMessage(refusedMessageKey(), text);
+    const QString keptBeside =
+        QLatin1Char(' ') + storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                                       "The file as it was is kept beside it; the log names it."));
+    // Told at every start until the officer sets each on its page.
+    QStringList parts;
+    if (!lines.isEmpty())
+        parts << storeText(
+                     QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                       "Stored settings refused (%1): %2. Each holds until it is set on its page."))
+                         .arg(m_fileName, lines.join(QStringLiteral("; "))) +
+                     (copied ? keptBeside : QString());
+    if (!defaults.isEmpty())
+        parts << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                             "Settings file %1 could not be read (%2): its settings are the defaults "
+                                             "until each is set or confirmed on its page: %3."))
+                         .arg(m_fileName, unreadBecause, defaults.join(QStringLiteral("; "))) +
+                     (unreadCopied ? keptBeside : QString());
+    messages->addPermanentMessage(refusedMessageKey(), parts.join(QLatin1Char(' ')));
 }
 
 QList<SettingsStore::Refusal> SettingsStore::refusals() const
@@ -520,9 +623,8 @@ bool SettingsStore::save()
     QVariantMap content;
     if (isHeld()) {
         // The file as it stands is the base, for keys never loaded into memory.
-        QFile current(path);
-        if (current.open(QIODevice::ReadOnly | QIODevice::Text))
-            content = parseObject(current.readAll(), nullptr);
+        if (const FileRead current = korvel::ecs::readFile(path, filekinds::settings); current.ok())
+            content = parseObject(current.data, nullptr);
     }
     QSet<QString> writing;
     {

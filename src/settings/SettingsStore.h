@@ -83,6 +83,9 @@ public:
         QVariant inForce;  // that value itself; invalid when none
         QString copy;  // the file as it was, kept beside it (its name)
         bool earlier = false;  // refused at an earlier start
+        // Not refused itself: the whole file could not be read and its defaults came in
+        // (`reason` says why, `stored` is empty).
+        bool unread = false;
     };
     QList<Refusal> refusals() const;
     // What the last load refused was copied there; empty when nothing was (or it could not be).
@@ -141,7 +144,9 @@ private:
     // Settles the refusals at or below `path` that `stands` (given one) no longer holds; true
     // when one was settled.
     bool settle(const QStringList& path, const std::function<bool(const Refusal&)>& stands = {});
-    void settleRefusals(QList<Refusal> refused, QList<Refusal> earlier, bool recordChanged);
+    void settleRefusals(QList<Refusal> refused, QList<Refusal> earlier, bool recordChanged, QList<Refusal> unread);
+    // The settings a page shows, each told as replaced by its default after the file was.
+    QList<Refusal> replacedByDefaults(const QMetaEnum& keys, int length);
     void showRefusals() const;
     void noteSaveFailed(const AtomicWriter::Result& written);
     void noteSaved();
@@ -150,7 +155,10 @@ private:
     QString titlesOf(const QStringList& keys) const;
     // The built-in defaults' top-level object; none (logged) when they cannot be opened.
     std::optional<QVariantMap> readDefaults() const;
-    void keepCorruptAside() const;
+    // Returns where the file was kept, empty when it could not be moved.
+    QString keepCorruptAside() const;
+    // The file read could not be taken (why, and its name beside it) and the defaults come in.
+    void noteReplaced(const QString& reason, const QString& aside);
 
     const StoreTexts m_texts;
     const QString m_fileName;
@@ -170,6 +178,8 @@ private:
     QString m_refusedCopy;
     bool m_refusedAtLoad = false;
     bool m_droppedAtLoad = false;  // a member no row names was left out
+    QString m_replacedBecause;  // why the file of this load was replaced by the defaults
+    QString m_replacedCopy;  // the file as it was, kept beside it (its name)
     QSet<QString> m_unsaved;  // changed in memory since the last write that succeeded
     bool m_saveFailing = false;
     int m_failedSaves = 0;

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 
 #include "core/utils/SystemPaths.h"
+#include "core/Log.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
 
@@ -15,10 +17,12 @@ namespace {
 // The display name from a manual's "meta.json"; empty when the folder is to be left out.
 QString docsDisplayName(const QString& metaPath)
 {
-    QFile meta(metaPath);
-    if (!meta.open(QIODevice::ReadOnly | QIODevice::Text))
+    const FileRead meta = readFile(metaPath, filekinds::manualDescription);
+    if (meta.refused())
+        LOG_W << meta.told();
+    if (!meta.ok())
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(meta.readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(meta.data);
     if (doc.isNull() || !doc.isObject())
         return {};
     // A name that is no string counts as empty.

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "settings/Settings.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
 
@@ -48,22 +49,17 @@ QString PasswordController::pathFor(const QString& hashFile, const char* operati
 
 int PasswordController::compareWith(const QString& path, const QString& passValue) const
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        LOG_E << "passwordCheck: not a regular file, left alone: " << path;
+    // Never moved, whatever it is: the lock stays shut rather than open.
+    const FileRead read = readFile(path, filekinds::passwordHash);
+    if (read.refused()) {
+        LOG_E << "passwordCheck: not a regular file of a hash's size, left alone: " << read.told();
         return -1;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LOG_E << "passwordCheck: cannot read " << path << ": " << file.errorString();
+    if (!read.ok()) {
+        LOG_E << "passwordCheck: cannot read " << path << ": " << read.reason;
         return -1;
     }
-    // One byte more than a hash tells a longer file from a whole one.
-    const QByteArray stored = file.read(kPasswordHashSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        LOG_E << "passwordCheck: cannot read " << path << ": " << file.errorString();
-        return -1;
-    }
+    const QByteArray& stored = read.data;
     const QByteArray given = hashOf(passValue);
     if (stored.size() != given.size())
         return 0;

@@ -21,6 +21,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "settings/Settings.h"
+#include "core/utils/FileReader.h"
 
 // The manager's lines carry its own tag.
 #define ECS_SHORTCUTS_LOG(severity) KLOG_AT(static_cast<::korvel::logger::LogSeverity>(severity), "ShortcutsManager")
@@ -166,20 +167,15 @@ void ShortcutsManager::load()
 bool ShortcutsManager::open(const std::string& path)
 {
     const QString name = QString::fromStdString(path);
-    const QFileInfo info(name);
-    if (!info.exists() || !info.isFile())
+    // The user's own file is kept aside when refused; a set to import is left where it lies.
+    const FileRead read = readFile(name, name == userFilePath() ? filekinds::userShortcuts : filekinds::shortcuts);
+    if (read.missing())
         return false;
     ShortcutsConfig config;
     try {
-        if (info.size() > kMaxFileSize)
-            throw std::length_error("the file is larger than 64 KiB");
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        const QByteArray text = file.read(kMaxFileSize + 1);
-        if (text.size() > kMaxFileSize)
-            throw std::length_error("the file is larger than 64 KiB");
-        config = parseShortcuts(text);
+        if (!read.ok())
+            throw std::runtime_error(read.told().toStdString());
+        config = parseShortcuts(read.data);
     } catch (const std::exception& e) {
         ECS_SHORTCUTS_LOG(4) << "open shorcut config error: " << e.what();
         return false;

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "settings/Settings.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
 
@@ -40,12 +41,14 @@ QVector<int> TableViewManager::getColumnsWidth(const QString& tableIdentifier)
     if (folder.isEmpty() || !QDir(folder).exists())
         return {};
     const QString path = folder + tableIdentifier + ".json";
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const FileRead read = readFile(path, filekinds::tableWidths);
+    if (!read.ok()) {
         LOG_E << "Не удалось открыть файл для чтения:" << path;
+        if (!read.missing())
+            LOG_W << read.told();
         return {};
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(read.data);
     if (doc.isNull()) {
         LOG_E << "Неверный JSON формат в файле:" << path;
         return {};

@@ -23,6 +23,7 @@
 #include "core/utils/AtomicWriter.h"
 #include "core/utils/SystemPaths.h"
 #include "system/archive/Archiver.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs {
 
@@ -214,13 +215,13 @@ public:
     bool read(JournalEntry& entry, bool& readable) const
     {
         readable = true;
-        QFile file(m_path);
-        if (!file.exists())
+        const FileRead read = readFile(m_path, filekinds::restoreJournal);
+        if (read.missing())
             return false;
         readable = false;
-        if (!file.open(QIODevice::ReadOnly))
+        if (!read.ok())
             return true;
-        const QJsonObject root = QJsonDocument::fromJson(file.read(1 << 20)).object();
+        const QJsonObject root = QJsonDocument::fromJson(read.data).object();
         entry.phase = root.value(QStringLiteral("phase")).toString();
         if (entry.phase != QLatin1String("swap") && entry.phase != QLatin1String("database") &&
             entry.phase != QLatin1String("commit"))

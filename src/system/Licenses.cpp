@@ -6,6 +6,9 @@
 
 #include <optional>
 
+#include "core/Log.h"
+#include "core/utils/FileReader.h"
+
 namespace korvel::ecs::gui {
 
 namespace {
@@ -42,10 +45,12 @@ std::optional<QString> licenseTitle(const QString& fileName)
 // The file's text up to its first zero byte; nothing when it cannot be read.
 std::optional<QString> readText(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readFile(path, filekinds::licence);
+    if (read.refused())
+        LOG_W << read.told();
+    if (!read.ok())
         return std::nullopt;
-    QByteArray data = file.readAll();
+    QByteArray data = read.data;
     const int end = data.indexOf('\0');
     if (end >= 0)
         data.truncate(end);

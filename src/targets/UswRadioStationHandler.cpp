@@ -29,6 +29,7 @@
 #include "settings/Settings.h"
 #include "targets/TargetReads.h"
 #include "targets/Targets.h"
+#include "core/utils/FileReader.h"
 
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::ChartSettings;
@@ -876,11 +877,18 @@ bool UswRadioStationHandler::saveJson()
 
 bool UswRadioStationHandler::readJson()
 {
-    QFile file(storeFile());
-    if (m_storageDir.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (m_storageDir.isEmpty())
         return false;
-    QByteArray bytes = file.readAll();
-    file.close();
+    const korvel::ecs::FileRead read = korvel::ecs::readFile(storeFile(), korvel::ecs::filekinds::radioTargets);
+    if (read.refused()) {
+        // Kept aside unread: the records held stay and the next write makes a new file.
+        LOG_E << read.told();
+        m_loaded = true;
+        return true;
+    }
+    if (!read.ok())
+        return false;
+    QByteArray bytes = read.data;
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);

@@ -340,6 +340,13 @@ TEST_F(ExtendedViewTest, OnlyRegularFilesAreOpened)
         EXPECT_EQ(table.mode(), 0) << path.toStdString();
         EXPECT_EQ(table.textFile(), "");
     }
+    // Nor is a picture that is none handed to the view, which loads it on the GUI thread.
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(dir.filePath("zero.png")).constData()), 0);
+    for (const QString& path : {dir.filePath("folder.txt"), fifo, dir.filePath("zero.png")}) {
+        show({attribute("P.PNG", 0, 0, 3, "PICREP", path)});
+        EXPECT_EQ(table.mode(), 0) << path.toStdString();
+        EXPECT_EQ(table.picSource(), QUrl()) << path.toStdString();
+    }
 }
 
 TEST_F(ExtendedViewTest, AHugeTextFileShowsItsFirstMebibyte)

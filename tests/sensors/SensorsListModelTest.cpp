@@ -622,7 +622,10 @@ TEST(SensorEditorTest, RefusedValuesAbandonTheWholeChange)
         {with(with(serial, "Bits", 9), "Parity", 7), "invalid character_size value"},
         {with(serial, "BaudRate", "fast"), "invalid baud rate value"},
         {with(serial, "Priority", -1), "invalid priority value"},
+        {with(serial, "Priority", 10000), "invalid priority value"},
+        {with(serial, "Timeout", 3601), "invalid timeout value"},
         {with(serial, "Timeout", 4294968), "invalid timeout value"},
+        {with(serial, "PosX", 500.1), "invalid position value"},
         {{{"PortType", PortTcpClient}, {"TcpIP", "10.0.0.1"}, {"TcpPort", 70000}}, "invalid port value"},
         {{{"PortType", PortUdpReceive}, {"UdpReceiverPort", -1}}, "invalid port value"},
         {{{"PortType", PortTcpServer}, {"TcpSrvPort", "80a"}}, "invalid port value"},
@@ -641,14 +644,15 @@ TEST(SensorEditorTest, RefusedValuesAbandonTheWholeChange)
         EXPECT_EQ(env.stored("g").name, "GPS");
     }
 
-    // The edges themselves are taken.
+    // The edges themselves are taken: the editor's, from the one table.
     PageEnv env;
     auto& model = env.start({config("g", SensorType::Position, 1, "GPS")});
     model.editDevice(0);
     ASSERT_TRUE(
-        model.setEditableSensorParameters(with(with(with(serial, "Bits", 5), "Timeout", 4294967), "Priority", 0)));
+        model.setEditableSensorParameters(with(with(with(serial, "Bits", 5), "Timeout", 3600), "Priority", 9999)));
     EXPECT_EQ(model.editError(), "");
-    EXPECT_EQ(env.stored("g").timeoutMs, 4294967000u);
+    EXPECT_EQ(env.stored("g").timeoutMs, 3600000u);
+    EXPECT_EQ(env.stored("g").priority, 9999u);
     EXPECT_EQ(env.stored("g").dataBits, 5u);
     ASSERT_TRUE(
         model.setEditableSensorParameters({{"PortType", PortTcpClient}, {"TcpIP", "10.0.0.1"}, {"TcpPort", 65535}}));

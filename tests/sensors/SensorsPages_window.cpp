@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
@@ -345,3 +346,56 @@ TEST_F(SensorsPagesTest, EveryEditorOpensForItsTypeAndSaves)
         settle();
     }
 }
+
+namespace {
+
+// Each number an editor offers, at either end of the field's range: saved as it is; one step past
+// either end, the page model refuses it as well, so that the page and the model hold one range.
+TEST_F(SensorsPagesTest, EachNumberAnEditorOffersTheModelTakesAndNothingPastIt)
+{
+    m_env.sensorManager->setConfigs(
+        {sensorOf("gps1", SensorType::Position, 1, "GPS 1"), sensorOf("routes", SensorType::Routes, 0, "Routes", 2)});
+    m_model->readSensors();
+    QQuickItem* page = openSensorsPage();
+    ASSERT_TRUE(page);
+    const struct
+    {
+        const char* id;
+        const char* field;
+        const char* name;
+    } cases[] = {{"gps1", "sensorPriority", "Priority"}, {"gps1", "sensorTimeout", "Timeout"},
+                 {"gps1", "sensorPosX", "PosX"},         {"gps1", "sensorPosY", "PosY"},
+                 {"routes", "routeDevice", "Device"},    {"routes", "routeChannel", "Chanel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_model->editDevice(rowOf(c.id));
+        settle();
+        QQuickItem* editor = shownPage(page);
+        ASSERT_TRUE(editor);
+        QQuickItem* field = item(editor, c.field);
+        ASSERT_TRUE(field);
+        QObject* result = editor->findChild<QObject*>("editorResult");
+        ASSERT_TRUE(result);
+        const double from = field->property("from").toDouble();
+        const double to = field->property("to").toDouble();
+        const double step = std::pow(10.0, -field->property("decimals").toInt());
+        EXPECT_LT(from, to);
+        for (const double end : {from, to}) {
+            field->setProperty("value", end);
+            result->setProperty("title", QString());
+            click(item(editor, "editorSave"));
+            EXPECT_EQ(result->property("title").toString(), "Settings saved") << end;
+        }
+        QVariant form;
+        ASSERT_TRUE(QMetaObject::invokeMethod(editor, "collect", Q_RETURN_ARG(QVariant, form)));
+        for (const double past : {from - step, to + step}) {
+            QVariantMap values = form.toMap();
+            values.insert(c.name, past);
+            EXPECT_FALSE(m_model->setEditableSensorParameters(values)) << past;
+        }
+        click(item(editor, "editorBack"));
+        settle();
+    }
+}
+
+}  // namespace

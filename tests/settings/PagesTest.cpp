@@ -586,3 +586,72 @@ TEST_F(Pages, EveryValueAPageStoresLoadsBackUnrefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The settings pages whose rows set stored values.
+const char* const kValuePages[] = {"Units.qml",
+                                   "Navigation.qml",
+                                   "Portrayal.qml",
+                                   "Vectors.qml",
+                                   "VesselDimensions.qml",
+                                   "Odometer.qml",
+                                   "Echosounder.qml",
+                                   "Alarms/Depth.qml",
+                                   "Alarms/AlarmFilter.qml",
+                                   "Alarms/GroundCheck.qml",
+                                   "Alarms/RoutesAlarms.qml",
+                                   "TargetsPages/AISFilter.qml",
+                                   "TargetsPages/AISSettings.qml",
+                                   "TargetsPages/CPA_TCPA.qml",
+                                   "Registration.qml",
+                                   "Interface.qml"};
+
+}  // namespace
+
+// A file replaced by its defaults tells each value a page shows until it is set or confirmed
+// there; the rest (state the console keeps, values set elsewhere) no officer can set on a page,
+// and told they would stand for good. The table's list of the keys no page shows is the pages'.
+TEST_F(Pages, TheKeysNoPageShowsAreThoseTheTableLeavesUntold)
+{
+    using namespace korvel::ecs::settings;
+    Settings& s = *m_settings;
+    struct File
+    {
+        QObject* object;
+        const SettingRules& rules;
+        QString name;
+        QSet<QString> shown;
+    };
+    std::vector<File> files{{s.ecsSettings(), ecsRules(), "ecs.json", {}},
+                            {s.chartSettings(), chartRules(), "chart.json", {}},
+                            {s.vesselSettings(), vesselRules(), "vessel.json", {}},
+                            {s.groundingCheckSettings(), groundingCheckRules(), "groundingCheck.json", {}},
+                            {s.targetsSettings(), targetsRules(), "targets.json", {}},
+                            {s.echoSettings(), echoRules(), "echo.json", {}},
+                            {s.sensorSettings(), sensorRules(), "sensors.json", {}},
+                            {s.commonData(), commonDataRules(), "common_data.json", {}}};
+    for (const char* page : kValuePages) {
+        SCOPED_TRACE(page);
+        QObject* root = load(page);
+        ASSERT_TRUE(root);
+        const QList<QQuickItem*> rows = itemsBelow(root, [](QQuickItem* item) {
+            return item->property("target").isValid() && item->property("key").isValid();
+        });
+        for (QQuickItem* row : rows) {
+            QObject* target = row->property("target").value<QObject*>();
+            for (File& f : files)
+                if (f.object == target && f.rules.rule(row->property("key").toInt()))
+                    f.shown.insert(f.rules.names().value(row->property("key").toInt()));
+        }
+    }
+    QStringList wrong;
+    for (const File& f : files) {
+        for (const QString& name : f.rules.names()) {
+            const bool listed = f.rules.unshown().contains(name);
+            if (listed == f.shown.contains(name))
+                wrong << f.name + ": " + name + (listed ? " is shown on a page" : " is shown on no page");
+        }
+    }
+    EXPECT_EQ(wrong.join("\n").toStdString(), "");
+}

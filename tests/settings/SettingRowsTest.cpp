@@ -189,17 +189,21 @@ TEST(SettingRows, EachKindTakesItsOwnValuesOnly)
 // The pages take the limits of a stored value from its row: a figure of their own is a second
 // limit that drifts from the one the loader applies (a field that takes what the next start
 // refuses, or refuses what the file holds). Looked for in every document: a limit written as a
-// number in a settings row, or beside a stored key (a field's range, a clamp of the value read).
+// number in a settings row, or beside a stored key or a sensor parameter the page model checks
+// (a field's range, a clamp of the value read).
 TEST(SettingRows, NoDocumentHoldsALimitOfItsOwnForAStoredValue)
 {
     QStringList keys;
     for (const StoredFile& f : kStoredFiles)
         for (int key = 0; key < f.length; ++key)
             keys << QString::fromLatin1(f.keys.valueToKey(key));
+    // And the numbers of a sensor's configuration its editor takes, as the editor reads them from
+    // the page model (its labels may share their words).
+    const QString sensorNames = sensorParameterNames().join('|');
     const QRegularExpression stored(
         QStringLiteral("\\b(Ecs|Chart|Vessel|GroundingCheck|Targets|Echo|Sensor)Settings\\.[A-Za-z_]+|\\bCommonData\\."
-                       "[A-Z_]+|\"(%1)\"")
-            .arg(keys.join('|')));
+                       "[A-Z_]+|\"(%1)\"|\\bvalue\\(\"(%2)\"|\\bparams\\.(%2)\\b")
+            .arg(keys.join('|'), sensorNames));
     const QRegularExpression literalRange(QStringLiteral("\\b(from|to)\\s*:\\s*[-+]?[0-9.]+\\s*($|[;}])"));
     const QRegularExpression clampCall(QStringLiteral("\\b(bounded|Math\\.min|Math\\.max)\\("));
     const QRegularExpression nonZero(QStringLiteral("^[-+]?([1-9][0-9]*(\\.[0-9]*)?|0\\.[0-9]*[1-9][0-9]*)$"));

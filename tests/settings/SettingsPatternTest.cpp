@@ -237,7 +237,9 @@ TEST_F(EcsPattern, UnreadableEntriesFallBackToTheDefaults)
             QFile rewritten(d + "ecs.json");
             ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
             const QJsonObject saved = QJsonDocument::fromJson(rewritten.readAll()).object();
-            EXPECT_EQ(saved.size(), EcsSettings::LENGTH);
+            // Every key, and the record that tells the defaults in force until they are set.
+            EXPECT_EQ(saved.size(), EcsSettings::LENGTH + 1);
+            EXPECT_FALSE(saved.value(korvel::ecs::settings::kRefusedMember).toArray().isEmpty());
             EXPECT_EQ(saved.value("SYSTEM_DISPLAY_BRIGHT_DUSK").toDouble(), 0.5);
         }
         EXPECT_EQ(QDir(d).entryList({"ecs.json.corrupt-*"}, QDir::AllEntries | QDir::System).size(),

@@ -151,9 +151,11 @@ TEST_F(ShortcutsFileTest, MissingFilesAndDirectoriesAreNotOpened)
 {
     manager->reset();
     EXPECT_FALSE(manager->open((userDir + "absent.json").toStdString()));
+    EXPECT_FALSE(env.logged("open shorcut config error"));
+    // Something that is no file where a set is asked for is told.
     EXPECT_FALSE(manager->open(userDir.toStdString()));
     EXPECT_EQ(manager->handlers().size(), 33u);
-    EXPECT_FALSE(env.logged("open shorcut config error"));
+    EXPECT_TRUE(env.logged("it is a directory"));
 }
 
 TEST_F(ShortcutsFileTest, WithoutAUserTheDefaultsLiveInMemoryOnly)

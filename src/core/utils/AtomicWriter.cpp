@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "core/utils/FileReader.h"
+
 namespace korvel::ecs {
 
 namespace {
@@ -153,15 +155,12 @@ bool AtomicWriter::replace(const QString& from, const QString& to, QString& erro
     return false;
 }
 
-AtomicWriter::Result AtomicWriter::copy(const QString& from, const QString& to) const
+AtomicWriter::Result AtomicWriter::copy(const QString& from, const QString& to, const FileKind& kind) const
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return failed(Step::Open, from + QStringLiteral(": ") + source.errorString());
-    const QByteArray data = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return failed(Step::Open, from + QStringLiteral(": ") + source.errorString());
-    return write(to, data);
+    const FileRead source = readFile(from, kind);
+    if (!source.ok())
+        return failed(Step::Open, source.told());
+    return write(to, source.data);
 }
 
 AtomicWriter::Fault AtomicWriter::failAt(Step step, int pass, int times)
@@ -209,7 +208,8 @@ QString keepAside(const QString& path, bool hidden, const QString& tag)
                                                                                                        : QString();
 }
 
-QString copyAside(const AtomicWriter& writer, const QString& path, const QString& tag, QString* error)
+QString copyAside(const AtomicWriter& writer, const QString& path, const QString& tag, const FileKind& kind,
+                  QString* error)
 {
     const QString aside = freeAsideName(path, false, tag);
     if (aside.isEmpty()) {
@@ -217,7 +217,7 @@ QString copyAside(const AtomicWriter& writer, const QString& path, const QString
             *error = QStringLiteral("no free name beside ") + path;
         return {};
     }
-    const AtomicWriter::Result copied = writer.copy(path, aside);
+    const AtomicWriter::Result copied = writer.copy(path, aside, kind);
     if (!copied) {
         if (error)
             *error = copied.error;

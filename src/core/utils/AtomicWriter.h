@@ -10,6 +10,8 @@
 
 namespace korvel::ecs {
 
+struct FileKind;
+
 class AtomicWriter
 {
 public:
@@ -37,8 +39,10 @@ public:
     explicit AtomicWriter(Links links) : m_links(links) {}
 
     Result write(const QString& path, const QByteArray& data) const;
-    // Reads `from` whole and writes it to `to` as above.
-    Result copy(const QString& from, const QString& to) const;
+    // Reads `from` whole within the bound of its kind (FileReader.h) and writes it to `to` as
+    // above; a `from` the reader refuses fails the Open step, and is kept aside when it is one of
+    // the console's own.
+    Result copy(const QString& from, const QString& to, const FileKind& kind) const;
 
     // Set before the writer is used from other threads.
     void setFault(Fault fault) { m_fault = std::move(fault); }
@@ -73,7 +77,8 @@ QString keepAside(const QString& path, bool hidden = false, const QString& tag =
 // Copies a file that stays in use to "<name>.<tag>-<UTC time>" beside it through `writer`, so
 // that what it held can be found after it is rewritten. Returns the copy's path, empty (with
 // the reason in `error`) when it could not be made.
-QString copyAside(const AtomicWriter& writer, const QString& path, const QString& tag, QString* error = nullptr);
+QString copyAside(const AtomicWriter& writer, const QString& path, const QString& tag, const FileKind& kind,
+                  QString* error = nullptr);
 
 // Removes the writer's temporary files that a process killed in the middle of a commit left
 // beside `fileName` in `directory` (beside any "*.json" when `fileName` is empty). Call it only

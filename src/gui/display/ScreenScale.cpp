@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/utils/SystemPaths.h"
 #include "settings/Settings.h"
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs::gui {
 
@@ -69,10 +70,11 @@ void ScreenScale::initializeScreen()
 {
     LOG_T << "Initializing view:";
     QScreen* screen = QGuiApplication::primaryScreen();
-    QFile file(screenFilePath());
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QByteArray text = file.readAll();
-        file.close();
+    const FileRead read = readFile(screenFilePath(), filekinds::screenScale);
+    if (read.refused())
+        LOG_W << read.told();
+    if (read.ok()) {
+        QByteArray text = read.data;
         const int nul = text.indexOf('\0');
         if (nul >= 0)
             text.truncate(nul);

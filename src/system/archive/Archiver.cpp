@@ -1,5 +1,7 @@
 #include "system/archive/Archiver.h"
 
+#include <unistd.h>
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -8,8 +10,11 @@
 #include <cstdio>
 #include <memory>
 
+#include <QFile>
 #include <QString>
 #include <QTextCodec>
+
+#include "core/utils/FileReader.h"
 
 namespace korvel::ecs {
 
@@ -459,8 +464,13 @@ int Archiver::archiveDirectory(const std::wstring& directory, const std::wstring
             break;
         }
         if (file) {
-            FILE* in = std::fopen(path.c_str(), "rb");
+            // A regular file of its size, opened without waiting on whatever took its place since.
+            FileRead opened;
+            const int fd = openFile(QFile::decodeName(path.c_str()), filekinds::archivedFile, opened);
+            FILE* in = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
             if (!in) {
+                if (fd >= 0)
+                    ::close(fd);
                 result = recordOwn(EIO, "cant read file " + path.native());
                 archive_entry_free(entry);
                 break;

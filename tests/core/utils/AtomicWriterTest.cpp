@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "core/utils/AtomicWriter.h"
+#include "core/utils/FileReader.h"
 
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::keepAside;
@@ -183,14 +184,15 @@ TEST_F(AtomicWriterTest, CopyReadsTheWholeSource)
 {
     const AtomicWriter writer;
     put(path("from"), QByteArray(70000, 'c'));
-    EXPECT_TRUE(writer.copy(path("from"), path("to")).ok);
+    EXPECT_TRUE(writer.copy(path("from"), path("to"), korvel::ecs::filekinds::settings).ok);
     EXPECT_EQ(read(path("to")), read(path("from")));
     // Built-in resources copy like files.
-    EXPECT_TRUE(writer.copy(":/common/defaults_settings/chart.json", path("chart.json")).ok);
+    EXPECT_TRUE(
+        writer.copy(":/common/defaults_settings/chart.json", path("chart.json"), korvel::ecs::filekinds::builtIn).ok);
     EXPECT_EQ(read(path("chart.json")), read(":/common/defaults_settings/chart.json"));
 
     put(path("to"), "kept");
-    const AtomicWriter::Result missing = writer.copy(path("absent"), path("to"));
+    const AtomicWriter::Result missing = writer.copy(path("absent"), path("to"), korvel::ecs::filekinds::settings);
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.step, Step::Open);
     EXPECT_TRUE(missing.error.contains("absent"));
@@ -201,7 +203,7 @@ TEST_F(AtomicWriterTest, CopyReadsTheWholeSource)
         asked = target;
         return step == Step::Write ? QStringLiteral("disk full") : QString();
     });
-    const AtomicWriter::Result full = faulty.copy(path("from"), path("to"));
+    const AtomicWriter::Result full = faulty.copy(path("from"), path("to"), korvel::ecs::filekinds::settings);
     EXPECT_EQ(full.error, "disk full");
     EXPECT_EQ(asked, path("to"));
     EXPECT_EQ(read(path("to")), "kept");

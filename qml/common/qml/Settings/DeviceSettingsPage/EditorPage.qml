@@ -21,6 +21,11 @@ PageFrame {
 
     signal saveClicked()
 
+    // The range of a number the page model takes for `name` (its one table); 0 without the model.
+    function parameterRange(name, end) {
+        var row = sensors ? sensors.limits(name) : null
+        return row && row.kind === "number" ? row[end] : 0
+    }
     function isReserved(name) {
         return name === "DR" || name === "MAN" || name.indexOf("M_") === 0
     }

@@ -36,9 +36,9 @@ EditorPage {
             columnSpacing: styles.spacing
             rowSpacing: styles.spacing / 2
             LabelZintra { text: qsTr("Device") }
-            SpinBoxZintra { id: deviceField; objectName: "routeDevice"; decimals: 0; from: 0; to: 255; value: page.value("Device", 0) }
+            SpinBoxZintra { id: deviceField; objectName: "routeDevice"; decimals: 0; from: page.parameterRange("Device", "from"); to: page.parameterRange("Device", "to"); value: page.value("Device", 0) }
             LabelZintra { text: qsTr("Channel") }
-            SpinBoxZintra { id: channelField; objectName: "routeChannel"; decimals: 0; from: 0; to: 255; value: page.value("Chanel", 0) }
+            SpinBoxZintra { id: channelField; objectName: "routeChannel"; decimals: 0; from: page.parameterRange("Chanel", "from"); to: page.parameterRange("Chanel", "to"); value: page.value("Chanel", 0) }
             CheckBoxZintra { id: binaryBox; text: qsTr("Binary mode"); checked: page.value("BinaryMode", 0) === 1 }
             CheckBoxZintra { id: meiBox; text: qsTr("MEI version 1"); checked: page.value("MEIVersion", 0) === 1 }
             CheckBoxZintra { id: tagCrcBox; text: qsTr("Check tag CRC"); checked: page.value("CheckTagCrc", false) }

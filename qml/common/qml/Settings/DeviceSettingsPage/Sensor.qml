@@ -118,13 +118,13 @@ EditorPage {
             LabelZintra { text: qsTr("Name") }
             TextEditZintra { id: nameField; objectName: "sensorName"; text: page.value("Name", "") }
             LabelZintra { text: qsTr("Priority") }
-            SpinBoxZintra { id: priorityField; objectName: "sensorPriority"; decimals: 0; from: 0; to: 9999; value: page.value("Priority", 0) }
+            SpinBoxZintra { id: priorityField; objectName: "sensorPriority"; decimals: 0; from: page.parameterRange("Priority", "from"); to: page.parameterRange("Priority", "to"); value: page.value("Priority", 0) }
             LabelZintra { text: qsTr("Timeout, s") }
-            SpinBoxZintra { id: timeoutField; objectName: "sensorTimeout"; decimals: 0; from: 0; to: 3600; value: page.value("Timeout", 0) }
+            SpinBoxZintra { id: timeoutField; objectName: "sensorTimeout"; decimals: 0; from: page.parameterRange("Timeout", "from"); to: page.parameterRange("Timeout", "to"); value: page.value("Timeout", 0) }
             LabelZintra { text: qsTr("Position X, m") }
-            SpinBoxZintra { id: posXField; decimals: 1; from: -500; to: 500; value: page.value("PosX", 0) }
+            SpinBoxZintra { id: posXField; objectName: "sensorPosX"; decimals: 1; from: page.parameterRange("PosX", "from"); to: page.parameterRange("PosX", "to"); value: page.value("PosX", 0) }
             LabelZintra { text: qsTr("Position Y, m") }
-            SpinBoxZintra { id: posYField; decimals: 1; from: -500; to: 500; value: page.value("PosY", 0) }
+            SpinBoxZintra { id: posYField; objectName: "sensorPosY"; decimals: 1; from: page.parameterRange("PosY", "from"); to: page.parameterRange("PosY", "to"); value: page.value("PosY", 0) }
             CheckBoxZintra {
                 id: strictBox
                 Layout.columnSpan: 2
@@ -195,7 +195,7 @@ EditorPage {
                     text: page.value("IP", "")
                 }
                 LabelZintra { text: qsTr("Port") }
-                SpinBoxZintra { id: portField; objectName: "portNumber"; decimals: 0; from: 0; to: 65535; value: page.value("Port", 0) }
+                SpinBoxZintra { id: portField; objectName: "portNumber"; decimals: 0; from: page.parameterRange("Port", "from"); to: page.parameterRange("Port", "to"); value: page.value("Port", 0) }
             }
             GridLayout {
                 visible: page.portType === 1

@@ -16,6 +16,11 @@ GroupFrame {
     readonly property int port: portField.value
     readonly property string listenAddress: listenBox.currentText
     readonly property var groupChoices: [qsTr("Defaults"), qsTr("Manual")].concat(params.TransmissionGroups || [])
+    // The range the page model takes for the port, from its one table; 0 without the model.
+    function portRange(end) {
+        var row = sensors ? sensors.limits("UdpSenderPort") : null
+        return row && row.kind === "number" ? row[end] : 0
+    }
     readonly property var listenChoices: ["", "0.0.0.0"].concat(params.AvailableIpInterfaces || [])
 
     function choose(index) {
@@ -59,8 +64,8 @@ GroupFrame {
             id: portField
             objectName: "multicastPort"
             decimals: 0
-            from: 0
-            to: 65535
+            from: box.portRange("from")
+            to: box.portRange("to")
             value: box.params.UdpSenderPort || 0
             editable: groupBox.currentIndex === 1
         }

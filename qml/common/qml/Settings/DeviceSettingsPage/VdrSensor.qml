@@ -44,9 +44,9 @@ EditorPage {
             columnSpacing: styles.spacing
             rowSpacing: styles.spacing / 2
             LabelZintra { text: qsTr("Device") }
-            SpinBoxZintra { id: deviceField; objectName: "vdrDevice"; decimals: 0; from: 0; to: 255; value: page.value("Device", 0) }
+            SpinBoxZintra { id: deviceField; objectName: "vdrDevice"; decimals: 0; from: page.parameterRange("Device", "from"); to: page.parameterRange("Device", "to"); value: page.value("Device", 0) }
             LabelZintra { text: qsTr("Channel") }
-            SpinBoxZintra { id: channelField; objectName: "vdrChannel"; decimals: 0; from: 0; to: 255; value: page.value("Chanel", 0) }
+            SpinBoxZintra { id: channelField; objectName: "vdrChannel"; decimals: 0; from: page.parameterRange("Chanel", "from"); to: page.parameterRange("Chanel", "to"); value: page.value("Chanel", 0) }
             CheckBoxZintra { id: meiBox; objectName: "vdrMei"; text: qsTr("MEI version 1"); checked: page.value("MEIVersion", 0) === 1 }
             Item { width: 1; height: 1 }
             LabelZintra { text: qsTr("VDR SFI") }

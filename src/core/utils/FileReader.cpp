@@ -1,0 +1,311 @@
+#include "core/utils/FileReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+
+#include <QFile>
+
+#include "core/utils/AtomicWriter.h"
+
+namespace korvel::ecs {
+
+namespace filekinds {
+
+namespace {
+constexpr qint64 kKiB = 1024;
+constexpr qint64 kMiB = 1024 * kKiB;
+constexpr qint64 kGiB = 1024 * kMiB;
+}  // namespace
+
+// A settings file holds a few kilobytes; its refusal record at most one entry per setting.
+const FileKind settings{"settings file", 1 * kMiB, true};
+const FileKind builtIn{"built-in resource", 4 * kMiB, false};
+const FileKind screenScale{"screen scale file", 64 * kKiB, true};
+const FileKind routeExchangeList{"route exchange list", 16 * kMiB, true, false, "bad"};
+// As the route list takes them for import.
+const FileKind routeFile{"route file", 32 * kMiB, false};
+const FileKind radioTargets{"radio-station targets file", 16 * kMiB, true};
+const FileKind connectionRules{"connection rules file", 1 * kMiB, true};
+const FileKind passwordHash{"password file", 4 * kKiB, false};
+const FileKind userShortcuts{"shortcuts file", 64 * kKiB, true};
+const FileKind shortcuts{"shortcut set", 64 * kKiB, false};
+const FileKind manualDescription{"manual description", 64 * kKiB, false};
+const FileKind tableWidths{"column widths file", 64 * kKiB, true};
+// Never moved: its total can only be reset with privileges.
+const FileKind odometer{"odometer file", 64 * kKiB, false};
+// A preset names every display group of the engine once.
+const FileKind userPreset{"display preset", 4 * kMiB, true, true};
+const FileKind systemPreset{"delivered display preset", 4 * kMiB, false};
+const FileKind restoreJournal{"restore journal", 1 * kMiB, false};
+const FileKind licence{"licence text", 4 * kMiB, false};
+const FileKind chartText{"chart text file", 1 * kMiB, false, false, "corrupt", true};
+const FileKind chartPicture{"chart picture", 32 * kMiB, false};
+const FileKind archivedFile{"file to archive", 64 * kGiB, false};
+
+}  // namespace filekinds
+
+const std::vector<const FileKind*>& fileKinds()
+{
+    namespace k = filekinds;
+    static const std::vector<const FileKind*> kinds{
+        &k::settings,          &k::builtIn,         &k::screenScale,  &k::routeExchangeList, &k::routeFile,
+        &k::radioTargets,      &k::connectionRules, &k::passwordHash, &k::userShortcuts,     &k::shortcuts,
+        &k::manualDescription, &k::tableWidths,     &k::odometer,     &k::userPreset,        &k::systemPreset,
+        &k::restoreJournal,    &k::licence,         &k::chartText,    &k::chartPicture,      &k::archivedFile};
+    return kinds;
+}
+
+namespace {
+
+struct Listeners
+{
+    std::mutex mutex;
+    std::map<int, FileReadListener> byHandle;
+    int next = 1;
+};
+
+Listeners& listeners()
+{
+    static Listeners all;
+    return all;
+}
+
+void tell(const FileRead& read)
+{
+    std::vector<FileReadListener> now;
+    {
+        Listeners& all = listeners();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        for (const auto& [handle, listener] : all.byHandle)
+            now.push_back(listener);
+    }
+    for (const FileReadListener& listener : now)
+        listener(read);
+}
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= filekinds::kMiB && bytes % filekinds::kMiB == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / filekinds::kMiB);
+    if (bytes >= filekinds::kKiB && bytes % filekinds::kKiB == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / filekinds::kKiB);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString whatItIs(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a directory");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no regular file");
+}
+
+QString tooLarge(qint64 size, const FileKind& kind)
+{
+    return QStringLiteral("it holds %1 bytes, more than a %2 may (%3)")
+        .arg(size)
+        .arg(QString::fromLatin1(kind.name), sizeText(kind.limit));
+}
+
+// Sets the outcome, keeps a refused file of the console's own aside, and tells the listeners.
+FileRead& settle(FileRead& read, FileRead::Outcome outcome, const QString& reason = {})
+{
+    read.outcome = outcome;
+    read.reason = reason;
+    if (outcome != FileRead::Outcome::Read)
+        read.data.clear();
+    if (outcome == FileRead::Outcome::Refused && read.kind->own)
+        read.keptAs = keepAside(read.path, read.kind->hiddenAside, QString::fromLatin1(read.kind->asideTag));
+    tell(read);
+    return read;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A built-in resource: in memory, but bounded all the same.
+FileRead readResource(FileRead& read)
+{
+    QFile file(read.path);
+    if (!file.exists())
+        return settle(read, FileRead::Outcome::Missing);
+    if (file.size() > read.kind->limit && !read.kind->cut)
+        return settle(read, FileRead::Outcome::Refused, tooLarge(file.size(), *read.kind));
+    if (!file.open(QIODevice::ReadOnly))
+        return settle(read, FileRead::Outcome::Unreadable, file.errorString());
+    read.data = file.read(read.kind->limit);
+    read.cut = file.size() > read.kind->limit;
+    return settle(read, FileRead::Outcome::Read);
+}
+
+// Opens a regular file of the kind's bound without waiting: -1 with the outcome settled.
+int openChecked(FileRead& read, qint64& size)
+{
+    const QByteArray name = QFile::encodeName(read.path);
+    struct stat status
+    {
+    };
+    // Looked at before it is opened: a named pipe is never opened, so nothing waits on it and
+    // no writer at its other end takes it for a reader.
+    if (::stat(name.constData(), &status) != 0) {
+        const int error = errno;
+        struct stat link
+        {
+        };
+        if (error == ENOENT && ::lstat(name.constData(), &link) == 0)
+            settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a link to nothing"));
+        else if (error == ENOENT || error == ENOTDIR)
+            settle(read, FileRead::Outcome::Missing);
+        else if (error == ELOOP)
+            settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a looping link"));
+        else
+            settle(read, FileRead::Outcome::Unreadable, systemError(error));
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        settle(read, FileRead::Outcome::Refused, QStringLiteral("it is ") + whatItIs(status.st_mode));
+        return -1;
+    }
+    if (status.st_size > read.kind->limit && !read.kind->cut) {
+        settle(read, FileRead::Outcome::Refused, tooLarge(status.st_size, *read.kind));
+        return -1;
+    }
+    // Non-blocking, in case a pipe took its place since.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a looping link"));
+        else if (error == ENOENT)
+            settle(read, FileRead::Outcome::Missing);
+        else
+            settle(read, FileRead::Outcome::Unreadable, systemError(error));
+        return -1;
+    }
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_size > read.kind->limit && !read.kind->cut)) {
+        ::close(fd);
+        settle(read, FileRead::Outcome::Refused,
+               S_ISREG(status.st_mode) ? tooLarge(status.st_size, *read.kind)
+                                       : QStringLiteral("it is ") + whatItIs(status.st_mode));
+        return -1;
+    }
+    size = status.st_size;
+    return fd;
+}
+
+}  // namespace
+
+QString FileRead::told() const
+{
+    const QString what = QString::fromLatin1(kind ? kind->name : "file") + QLatin1Char(' ') + path;
+    switch (outcome) {
+    case Outcome::Read: return what + (cut ? QStringLiteral(" read in part") : QStringLiteral(" read"));
+    case Outcome::Missing: return what + QStringLiteral(" is missing");
+    case Outcome::Unreadable: return what + QStringLiteral(" cannot be read: ") + reason;
+    case Outcome::Refused: break;
+    }
+    QString line = what + QStringLiteral(" refused, not read: ") + reason;
+    if (kind && kind->own)
+        line +=
+            keptAs.isEmpty() ? QStringLiteral("; it could not be kept aside") : QStringLiteral("; kept as ") + keptAs;
+    return line;
+}
+
+FileRead readFile(const QString& path, const FileKind& kind)
+{
+    FileRead read;
+    read.path = path;
+    read.kind = &kind;
+    if (path.startsWith(QLatin1Char(':')))
+        return readResource(read);
+    qint64 size = 0;
+    const int fd = openChecked(read, size);
+    if (fd < 0)
+        return read;
+    // One byte past the bound tells a file that grew since from a whole one.
+    const qint64 bound = std::min<qint64>(kind.limit, std::numeric_limits<int>::max() - 1);
+    const qint64 most = bound + 1;
+    QByteArray data;
+    data.resize(static_cast<int>(std::min(size, bound) + 1));
+    qint64 done = 0;
+    int error = 0;
+    for (;;) {
+        if (done == data.size()) {
+            if (data.size() >= most)
+                break;
+            data.resize(static_cast<int>(std::min<qint64>(most, data.size() * 2)));
+        }
+        const ssize_t got = ::read(fd, data.data() + done, static_cast<size_t>(data.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    ::close(fd);
+    if (error != 0)
+        return settle(read, FileRead::Outcome::Unreadable, systemError(error));
+    if (done > bound) {
+        if (!kind.cut)
+            return settle(read, FileRead::Outcome::Refused, tooLarge(done, kind));
+        done = bound;
+        read.cut = true;
+    }
+    data.truncate(static_cast<int>(done));
+    read.data = data;
+    return settle(read, FileRead::Outcome::Read);
+}
+
+int openFile(const QString& path, const FileKind& kind, FileRead& read)
+{
+    read = FileRead();
+    read.path = path;
+    read.kind = &kind;
+    qint64 size = 0;
+    const int fd = openChecked(read, size);
+    if (fd < 0)
+        return -1;
+    // Streamed from here on: blocking reads of a regular file.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    read.outcome = FileRead::Outcome::Read;
+    tell(read);
+    return fd;
+}
+
+int listenToFileReads(FileReadListener listener)
+{
+    Listeners& all = listeners();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    const int handle = all.next++;
+    all.byHandle.emplace(handle, std::move(listener));
+    return handle;
+}
+
+void stopListening(int handle)
+{
+    Listeners& all = listeners();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.byHandle.erase(handle);
+}
+
+}  // namespace korvel::ecs
