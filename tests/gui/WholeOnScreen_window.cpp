@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QGeoCoordinate>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
