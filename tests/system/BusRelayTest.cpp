@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <cstring>
 #include <memory>
@@ -852,32 +853,122 @@ TEST_F(BusRelayTest, AServedEndpointMakesEachConnectionAheadAndHoldsNoPeerLonger
     }
 }
 
-// The accessibility bus, whose address the session bus hands out, is reached through a relay too:
-// the answer to GetAddress names a relay's endpoint, which connects to the bus it replaces.
+// A daemon's answer to the call of `replySerial` whose body (of `signature`) is written by `body`.
+std::string answerShaped(uint32_t replySerial, const std::string& signature, const std::function<void(TestWire&)>& body,
+                         uint8_t type = buswire::MethodReturn)
+{
+    TestWire written(false);
+    body(written);
+    std::vector<TestField> fields{{5, 'u', {}, replySerial}, {6, 's', kUnique}, {7, 's', ":1.1"}};
+    if (type == buswire::Error)
+        fields.push_back({4, 's', "org.a11y.Error.Gone"});
+    if (!signature.empty())
+        fields.push_back({8, 'g', signature});
+    const std::string header = testMessage(false, type, 78, fields);
+    // testMessage wrote an empty body: the body's length goes into the fixed header.
+    std::string message = header + written.bytes();
+    message.replace(4, 4, TestWire(false).encoded(uint32_t(written.bytes().size())));
+    return message;
+}
+
+// The accessibility bus, whose address the session bus hands out, is reached through a relay too,
+// whatever the shape of the answer: Qt's bridge connects to its first string, so the answer goes
+// on as one string, the relay's endpoint, which connects to the bus that first string names; an
+// answer with no string first, or too large to be read whole, is answered with an error. The
+// daemon's errors go on as they came, and so does what the daemon sends behind the answer.
 TEST_F(BusRelayTest, AnAccessibilityBusAddressTheDaemonHandsOutIsHandedOnAsARelays)
 {
-    ScriptedDaemon session(m_dir.filePath("session"));
-    ScriptedDaemon accessibility(m_dir.filePath("a11y"));
-    BusRelay relay("test relay");
-    const BusRelay::Opened opened = greet(relay, session, false, 0);
-    ASSERT_TRUE(opened.ok) << opened.why;
-    PeerSide peer(opened.address);
-    ASSERT_EQ(peer.greet(), kUnique);
-    ASSERT_TRUE(peer.wire.message()) << "the name's signal";
+    enum class Handed { Relayed, Refused, AsItCame };
+    const std::string missing = "unix:path=" + m_dir.filePath("missing").toStdString();
+    std::string manyMissing;
+    for (int i = 0; manyMissing.size() < 90 * 1024; ++i)
+        manyMissing += ";unix:path=" + m_dir.filePath(QStringLiteral("missing-%1").arg(i)).toStdString();
+    const struct
+    {
+        const char* name;
+        std::string signature;
+        // The test's accessibility bus's address is written first when `first` is set.
+        std::function<void(TestWire&, const std::string& bus)> body;
+        Handed handed;
+        uint8_t type = buswire::MethodReturn;
+    } cases[] = {
+        {"one string", "s", [](TestWire& w, const std::string& bus) { w.text(bus); }, Handed::Relayed},
+        {"two strings", "ss",
+         [&missing](TestWire& w, const std::string& bus) {
+             w.text(bus);
+             w.text(missing);
+         },
+         Handed::Relayed},
+        {"a string and more", "sau",
+         [](TestWire& w, const std::string& bus) {
+             w.text(bus);
+             w.u32(4);
+             w.u32(7);
+         },
+         Handed::Relayed},
+        {"one string of 90 KB", "s", [&manyMissing](TestWire& w, const std::string& bus) { w.text(bus + manyMissing); },
+         Handed::Refused},
+        {"no string first", "us",
+         [](TestWire& w, const std::string& bus) {
+             w.u32(1);
+             w.text(bus);
+         },
+         Handed::Refused},
+        {"a string cut short", "s",
+         [](TestWire& w, const std::string& bus) {
+             w.u32(uint32_t(bus.size() + 100));
+             w.bytes() += bus;
+         },
+         Handed::Refused},
+        {"no body", "", [](TestWire&, const std::string&) {}, Handed::Refused},
+        {"the daemon's error", "s", [](TestWire& w, const std::string&) { w.text("gone"); }, Handed::AsItCame,
+         buswire::Error},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++made;
+        ScriptedDaemon session(m_dir.filePath(QStringLiteral("session-%1").arg(made)));
+        ScriptedDaemon accessibility(m_dir.filePath(QStringLiteral("a11y-%1").arg(made)));
+        BusRelay relay("test relay");
+        const BusRelay::Opened opened = greet(relay, session, false, 0);
+        ASSERT_TRUE(opened.ok) << opened.why;
+        PeerSide peer(opened.address);
+        ASSERT_EQ(peer.greet(), kUnique);
+        ASSERT_TRUE(peer.wire.message()) << "the name's signal";
 
-    peer.send(callOf(30, "org.a11y.Bus", "GetAddress"));
-    ASSERT_TRUE(session.message());
-    sendPieces(session.connection(), answerOf(30, accessibility.address()), 0);
-    const std::optional<std::string> answer = peer.wire.message();
-    ASSERT_TRUE(answer);
-    const auto header = buswire::parseHeader(*answer);
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->replySerial, 30u);
-    const std::string handed = buswire::firstString(*answer, *header).value_or(std::string());
-    EXPECT_EQ(handed.rfind("unix:abstract=ecs-bus-relay-", 0), 0u) << handed;
-    ASSERT_TRUE(accessibility.handshake(":1.40")) << "the relay connects to the bus it stands for";
-    PeerSide bridge(handed);
-    EXPECT_EQ(bridge.greet(), ":1.40");
+        peer.send(callOf(30, "org.a11y.Bus", "GetAddress"));
+        ASSERT_TRUE(session.message());
+        const std::string sent = answerShaped(
+            30, c.signature, [&](TestWire& w) { c.body(w, accessibility.address()); }, c.type);
+        const std::string behind = signalOf(false, "behind");
+        sendPieces(session.connection(), sent + behind, 0);
+        const std::optional<std::string> answer = peer.wire.message();
+        ASSERT_TRUE(answer);
+        const auto header = buswire::parseHeader(*answer);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->replySerial, 30u);
+        EXPECT_EQ(peer.wire.message(), behind) << "the stream goes on in order";
+        if (c.handed == Handed::AsItCame) {
+            EXPECT_EQ(*answer, sent);
+            continue;
+        }
+        if (c.handed == Handed::Refused) {
+            EXPECT_EQ(header->type, buswire::Error);
+            EXPECT_EQ(answer->find("unix:"), std::string::npos) << "no address of the daemon's goes on";
+            continue;
+        }
+        EXPECT_EQ(header->type, buswire::MethodReturn);
+        EXPECT_EQ(header->signature, "s") << "nothing of the daemon's answer goes on beside the relay's address";
+        const std::string handed = buswire::firstString(*answer, *header).value_or(std::string());
+        EXPECT_EQ(handed.rfind("unix:abstract=ecs-bus-relay-", 0), 0u) << handed;
+        if (!accessibility.handshake(":1.40")) {
+            ADD_FAILURE() << "the relay does not connect to the bus it stands for";
+            continue;
+        }
+        PeerSide bridge(handed);
+        EXPECT_EQ(bridge.greet(), ":1.40");
+    }
 }
 
 TEST(BusAddressTest, TheSocketsOfAnAddressAreTakenInOrderAndOtherTransportsRefused)

@@ -13,7 +13,8 @@
 // both ways, answering itself, with an error, every call the daemon leaves unanswered for
 // `callMs` (BusPump.h). A daemon that stops taking what is relayed to it, either side closing or a
 // broken message closes both sides: Qt sees its connection lost. A bus address the daemon hands
-// out (the accessibility bus's) is handed on as a relay's of its own. No Qt here: the module, the
+// out (the accessibility bus's) is handed on as a relay's of its own, whatever the answer's shape:
+// one the relay cannot stand for is answered with an error. No Qt here: the module, the
 // platform's mock bus and the demo host all use it.
 //
 // Two ways in: `open` makes the connection to the daemon first and then opens a one-time endpoint
