@@ -632,11 +632,18 @@ TEST_F(BusRelayTest, ADaemonThatStopsReadingIsDroppedAndWhatWaitsForItIsBounded)
 
 // Each step toward the daemon is bounded on its own: a daemon that answers each within the bound
 // is used however long the whole takes; one whose accept queue is full is a failure at once; one
-// that answers no more at some step fails at that step's bound; and a stop ends an attempt under
-// way at once, telling why.
+// that answers no more at some step fails at that step's bound, and the next socket of the
+// address is tried then; and a stop ends an attempt under way at once, telling why.
 TEST_F(BusRelayTest, EachStepTowardTheDaemonIsBoundedAndAStopEndsThem)
 {
-    enum class Daemon { AnswersEachStepLate, FullQueue, SilentAtAuthentication, SilentAtHello, StoppedRelay };
+    enum class Daemon {
+        AnswersEachStepLate,
+        FullQueue,
+        SilentAtAuthentication,
+        SilentAtHello,
+        NextAfterASilentOne,
+        StoppedRelay
+    };
     const struct
     {
         const char* name;
@@ -650,6 +657,8 @@ TEST_F(BusRelayTest, EachStepTowardTheDaemonIsBoundedAndAStopEndsThem)
         {"its accept queue full", Daemon::FullQueue, false, "accept queue is full", 500},
         {"silent at the authentication", Daemon::SilentAtAuthentication, false, "authentication in time", 3000},
         {"silent at Hello", Daemon::SilentAtHello, false, "Hello in time", 3000},
+        {"the address's next socket after one that takes the connection and never answers", Daemon::NextAfterASilentOne,
+         true, "", 0},
         {"the relay stopped meanwhile", Daemon::StoppedRelay, false, "the relay stopped", 1000},
     };
     int made = 0;
@@ -664,12 +673,21 @@ TEST_F(BusRelayTest, EachStepTowardTheDaemonIsBoundedAndAStopEndsThem)
         } else {
             daemon = std::make_unique<ScriptedDaemon>(path);
         }
+        std::string address = "unix:path=" + path.toStdString();
+        std::unique_ptr<testsupport::HungListener> silent;
+        if (c.daemon == Daemon::NextAfterASilentOne) {
+            silent = std::make_unique<testsupport::HungListener>(path + "-silent");
+            ASSERT_TRUE(silent->listening());
+            address = "unix:path=" + path.toStdString() + "-silent;" + address;
+        }
         BusRelay relay("test relay");
         Told told;
         QElapsedTimer took;
         took.start();
-        relay.open("unix:path=" + path.toStdString(), told.done());
-        if (daemon) {
+        relay.open(address, told.done());
+        if (c.daemon == Daemon::NextAfterASilentOne) {
+            EXPECT_TRUE(daemon->handshake()) << "the next socket is tried";
+        } else if (daemon) {
             ASSERT_TRUE(daemon->take());
             ASSERT_TRUE(daemon->line());
             if (c.daemon == Daemon::StoppedRelay) {
@@ -695,7 +713,8 @@ TEST_F(BusRelayTest, EachStepTowardTheDaemonIsBoundedAndAStopEndsThem)
         const BusRelay::Opened opened = told.answer();
         EXPECT_EQ(opened.ok, c.used) << opened.why;
         EXPECT_NE(opened.why.find(c.why), std::string::npos) << opened.why;
-        if (c.daemon == Daemon::SilentAtAuthentication || c.daemon == Daemon::SilentAtHello) {
+        if (c.daemon == Daemon::SilentAtAuthentication || c.daemon == Daemon::SilentAtHello ||
+            c.daemon == Daemon::NextAfterASilentOne) {
             EXPECT_GE(took.elapsed(), BusRelayLimits{}.answerMs - 100) << "not before the step's bound";
         }
         if (c.withinMs > 0) {
@@ -850,6 +869,40 @@ TEST_F(BusRelayTest, AServedEndpointMakesEachConnectionAheadAndHoldsNoPeerLonger
             EXPECT_GE(held.elapsed(), limits.holdMs - 50) << "held for the daemon up to the bound";
         }
         EXPECT_LT(held.elapsed(), limits.holdMs + 1000) << "a fixed bound: the wait itself is the fault";
+    }
+}
+
+// A peer of a standing endpoint that never says Hello (silent from the start, or once
+// authenticated) is closed on at the bound an opened endpoint gives its peer, its session gone.
+TEST_F(BusRelayTest, APeerOfAServedEndpointThatNeverSaysHelloIsClosedOnAtItsBound)
+{
+    const struct
+    {
+        const char* name;
+        std::string sends;
+    } cases[] = {
+        {"silent from the start", {}},
+        {"silent once authenticated", std::string(1, '\0') + "AUTH EXTERNAL 30\r\n"},
+    };
+    BusRelayLimits limits;
+    limits.peerMs = 500;
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDaemon daemon(m_dir.filePath(QStringLiteral("silent-peer-%1").arg(++made)));
+        BusRelay relay("test relay", limits);
+        const BusRelay::Served served = relay.serve(daemon.address());
+        ASSERT_FALSE(served.address.empty()) << served.why;
+        ASSERT_TRUE(daemon.handshake()) << "the connection made ahead";
+        WireSide peer(connectPeer(served.address));
+        ASSERT_GE(peer.fd(), 0);
+        QElapsedTimer held;
+        held.start();
+        if (!c.sends.empty())
+            sendPieces(peer.fd(), c.sends, 0);
+        EXPECT_TRUE(closedWithin(peer.fd(), limits.peerMs + 1000)) << "closed on at the bound";
+        EXPECT_LT(held.elapsed(), limits.peerMs + 1000) << "a fixed bound: the wait itself is the fault";
+        EXPECT_TRUE(testsupport::pollFor([&] { return relay.sessions() == 0; })) << "its session gone";
     }
 }
 

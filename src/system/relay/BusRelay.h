@@ -22,7 +22,7 @@
 // has answered); `serve` opens a standing endpoint at once, for a bus Qt finds by its environment
 // (the session bus): each peer of this user that connects is relayed over a connection of its
 // own, made ahead of it, and a peer whose daemon has not answered within `holdMs` of its Hello is
-// closed on.
+// closed on, as is one that has not said Hello within `peerMs`.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,7 +40,8 @@ struct BusRelayLimits
     int answerMs = 2000;
     // A method call of the peer that wants an answer: the daemon's, or the relay's error after this.
     int callMs = 2000;
-    // open(): the local peer's connection, authentication and Hello, from the endpoint's opening.
+    // The local peer's authentication and Hello: open()'s from the endpoint's opening, serve()'s
+    // from the peer's connection.
     int peerMs = 15000;
     // serve(): how long a peer's Hello waits for the daemon's connection to be made.
     int holdMs = 1000;
