@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <QFile>
 #include <QProcess>
@@ -102,6 +103,8 @@ protected:
     bool m_displayNamed = false;
 };
 
+// Qt's accessibility bridge reaches the accessibility bus the display names or, without one, the
+// one the session hands out: a run for each.
 TEST_F(HostConnectionsTest, EverySocketTheProcessConnectsToIsARelaysTheDisplayOrItsDatabase)
 {
     // The session bus answers; its accessibility service hands out buses that hang, in an answer
@@ -113,12 +116,11 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessConnectsToIsARelaysTheDisplayOr
     if (IsSkipped())
         return;
     proxy(testsupport::BusProxy::Stop::Never, 0);
-    ASSERT_TRUE(displayBus("unix:path=" + hung("display_bus")));
+    const QString displayNamed = "unix:path=" + hung("display_bus");
     qtbuses::InputMethodBus inputMethod(m_config.path());
     ASSERT_TRUE(inputMethod.written());
     hung(QFileInfo(inputMethod.socket()).fileName());
 
-    const QString log = m_config.filePath("connects.log");
     QProcessEnvironment env = m_host.processEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + hung("system_bus"));
@@ -132,48 +134,59 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessConnectsToIsARelaysTheDisplayOr
     env.insert("LD_PRELOAD", QStringLiteral(ECS_RECORD_CONNECT_LIBRARY) + (preloaded.isEmpty() ? "" : " " + preloaded));
     // A sanitizer's runtime would otherwise insist on coming first.
     env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:" + env.value("ASAN_OPTIONS"));
-    env.insert("ECS_CONNECT_LOG", log);
-    m_host.setProcessEnvironment(env);
 
-    // The officer's tap goes through the accessibility bridge; the run goes on past the database's
-    // start. A run held by a daemon is ended after the wait: what it connected to is on record.
-    startHost({"--exit-after", "120", "--press-keys", "Return,Click menuButton"});
-    const qint64 pid = m_host.processId();
-    readUntil("routes database", 60000);
-    readUntil("ecs-host: tapped menuButton", 30000);
-    testsupport::signalProcess(pid, SIGTERM);
-    if (!m_host.waitForFinished(testsupport::scaled(30000))) {
-        m_host.kill();
-        m_host.waitForFinished(testsupport::scaled(10000));
-    }
-    m_output += QString::fromLocal8Bit(m_host.readAll());
+    for (const bool displayNames : {true, false}) {
+        SCOPED_TRACE(displayNames ? "the display names an accessibility bus" : "the display names none");
+        ASSERT_TRUE(displayBus(displayNames ? displayNamed : QString()));
+        const QString log = m_config.filePath(displayNames ? "connects-display.log" : "connects-session.log");
+        env.insert("ECS_CONNECT_LOG", log);
+        m_host.setProcessEnvironment(env);
+        ASSERT_TRUE(m_bus.clearCalls(qtbuses::kA11yBusService, qtbuses::kA11yBusPath));
 
-    const QRegularExpressionMatch port = QRegularExpression("ecs-host: routes database on port (\\d+)").match(m_output);
-    const QString database = m_config.filePath("postgres/.s.PGSQL.") + port.captured(1);
-    const auto ours = [&](const Connected& c) {
-        return kRelayThreads.contains(c.thread) || c.address.startsWith(kRelayEndpoint) ||
-               isXServer(c.address, qEnvironmentVariable("DISPLAY")) ||
-               (port.hasMatch() &&
-                (c.address == "unix:" + database || c.address == "inet:127.0.0.1:" + port.captured(1) ||
-                 c.address == "inet6:[::1]:" + port.captured(1)));
-    };
-    const std::vector<Connected> connects = connectsOf(log, pid);
-    QStringList others;
-    int relayed = 0;
-    int display = 0;
-    for (const Connected& c : connects) {
-        relayed += c.address.startsWith(kRelayEndpoint) ? 1 : 0;
-        display += isXServer(c.address, qEnvironmentVariable("DISPLAY")) ? 1 : 0;
-        if (!ours(c))
-            others << QStringLiteral("%1 -> %2 (errno %3)").arg(c.thread, c.address).arg(c.error);
+        // The officer's tap goes through the accessibility bridge; the run goes on past the
+        // database's start. A run held by a daemon is ended after the wait: what it connected to
+        // is on record.
+        startHost({"--exit-after", "120", "--press-keys", "Return,Click menuButton"});
+        const qint64 pid = m_host.processId();
+        readUntil("routes database", 60000);
+        readUntil("ecs-host: tapped menuButton", 30000);
+        testsupport::signalProcess(pid, SIGTERM);
+        if (!m_host.waitForFinished(testsupport::scaled(30000))) {
+            m_host.kill();
+            m_host.waitForFinished(testsupport::scaled(10000));
+        }
+        m_output += QString::fromLocal8Bit(m_host.readAll());
+
+        const QRegularExpressionMatch port =
+            QRegularExpression("ecs-host: routes database on port (\\d+)").match(m_output);
+        const QString database = m_config.filePath("postgres/.s.PGSQL.") + port.captured(1);
+        const auto ours = [&](const Connected& c) {
+            return kRelayThreads.contains(c.thread) || c.address.startsWith(kRelayEndpoint) ||
+                   isXServer(c.address, qEnvironmentVariable("DISPLAY")) ||
+                   (port.hasMatch() &&
+                    (c.address == "unix:" + database || c.address == "inet:127.0.0.1:" + port.captured(1) ||
+                     c.address == "inet6:[::1]:" + port.captured(1)));
+        };
+        const std::vector<Connected> connects = connectsOf(log, pid);
+        QStringList others;
+        int relayed = 0;
+        int display = 0;
+        for (const Connected& c : connects) {
+            // The record, for the case's log.
+            std::printf("[ connect  ] %s -> %s (errno %d)\n", qPrintable(c.thread), qPrintable(c.address), c.error);
+            relayed += c.address.startsWith(kRelayEndpoint) ? 1 : 0;
+            display += isXServer(c.address, qEnvironmentVariable("DISPLAY")) ? 1 : 0;
+            if (!ours(c))
+                others << QStringLiteral("%1 -> %2 (errno %3)").arg(c.thread, c.address).arg(c.error);
+        }
+        EXPECT_TRUE(others.isEmpty()) << "connected to neither a relay, the display nor its database:\n"
+                                      << others.join('\n').toStdString();
+        // The record is there: the window's display, and the buses Qt met through the relays.
+        EXPECT_GE(display, 1) << m_output.toStdString();
+        EXPECT_GE(relayed, 1) << m_output.toStdString();
+        EXPECT_FALSE(m_bus.methodCalls(qtbuses::kA11yBusService, qtbuses::kA11yBusPath, "GetAddress").empty())
+            << "the bridge never asked for the accessibility bus";
     }
-    EXPECT_TRUE(others.isEmpty()) << "connected to neither a relay, the display nor its database:\n"
-                                  << others.join('\n').toStdString();
-    // The record is there: the window's display, and the buses Qt met through the relays.
-    EXPECT_GE(display, 1) << m_output.toStdString();
-    EXPECT_GE(relayed, 1) << m_output.toStdString();
-    EXPECT_FALSE(m_bus.methodCalls(qtbuses::kA11yBusService, qtbuses::kA11yBusPath, "GetAddress").empty())
-        << "the bridge never asked for the accessibility bus";
 }
 
 }  // namespace
