@@ -12,6 +12,8 @@
 #include "common/TestSupport.h"
 #include "core/utils/HandOver.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::handedOver;
