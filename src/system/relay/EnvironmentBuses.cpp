@@ -119,7 +119,10 @@ std::string inputMethodBusFile()
     if (config.empty()) {
         std::string home = environmentValue("HOME").value_or(std::string());
         if (home.empty()) {
-            if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir)
+            passwd entry{};
+            passwd* user = nullptr;
+            char text[4096];
+            if (::getpwuid_r(::geteuid(), &entry, text, sizeof text, &user) == 0 && user && user->pw_dir)
                 home = user->pw_dir;
         }
         config = home + "/.config";
