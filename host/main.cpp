@@ -935,9 +935,18 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     // Before Qt: the buses Qt finds by the environment (the session bus its accessibility bridge
-    // waits on at the first control) are reached through relays bounded at every step. Gone after
-    // the application, as the console's platform keeps them.
-    korvel::ecs::EnvironmentBuses buses;
+    // waits on at the first control, the input method's bus its input context connects to in the
+    // application's constructor) are reached through relays bounded at every step. Gone after the
+    // application, as the console's platform keeps them.
+    korvel::ecs::EnvironmentBuses buses(
+        {}, korvel::ecs::EnvironmentBuses::windowLimits(), [&runtime](const std::string& content) -> std::string {
+            if (!runtime.isValid())
+                return {};
+            const QString file = runtime.filePath(QStringLiteral("ibus-address"));
+            if (!korvel::ecs::AtomicWriter().write(file, QByteArray::fromStdString(content)))
+                return {};
+            return QFile::encodeName(file).toStdString();
+        });
     if (buses.install()) {
         for (const korvel::ecs::EnvironmentBuses::Relayed& bus : buses.installed())
             std::fprintf(stderr, "ecs-host: %s relayed: %s\n", bus.variable.c_str(),

@@ -3,11 +3,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QTextDocument>
 #include <QThread>
 #include <QThreadPool>
@@ -279,6 +281,7 @@ RoutePrintModel::RoutePrintModel(QObject* parent)
       m_clock([] { return QDateTime::currentDateTime(); })
 {
     m_columns.fill(true);
+    connect(&m_printerLookup, &QFutureWatcher<QVector<PrinterEntry>>::finished, this, &RoutePrintModel::printersFound);
 }
 
 RoutePrintModel::~RoutePrintModel()
@@ -289,7 +292,9 @@ RoutePrintModel::~RoutePrintModel()
 
 bool RoutePrintModel::initialize()
 {
-    updatePrinterLists();
+    // The printers are asked for when the page first shows the list: the start reaches no print
+    // server.
+    m_printerNames = QStringList{tr("Save to PDF")};
     return true;
 }
 
@@ -303,14 +308,40 @@ QVector<PrinterEntry> RoutePrintModel::systemPrinters()
     return entries;
 }
 
+QStringList RoutePrintModel::getPrinterList()
+{
+    if (!m_printersAsked)
+        updatePrinterLists();
+    return m_printerNames;
+}
+
 void RoutePrintModel::updatePrinterLists()
 {
-    m_printers = m_printerSource ? m_printerSource() : QVector<PrinterEntry>();
+    m_printersAsked = true;
+    // One lookup at a time; one asked for meanwhile follows it.
+    if (m_printerLookup.isRunning()) {
+        m_lookAgain = true;
+        return;
+    }
+    m_lookAgain = false;
+    // On the pool: the print server may take minutes to answer, or never.
+    const PrinterSource source = m_printerSource;
+    m_printerLookup.setFuture(
+        runOnPool(*QThreadPool::globalInstance(), [source] { return source ? source() : QVector<PrinterEntry>(); }));
+}
+
+void RoutePrintModel::printersFound()
+{
+    const QFuture<QVector<PrinterEntry>> found = m_printerLookup.future();
+    handOverAcquire(found);
+    m_printers = found.resultCount() > 0 ? found.result() : QVector<PrinterEntry>();
     m_printerNames = QStringList{tr("Save to PDF")};
     for (const PrinterEntry& entry : m_printers)
         m_printerNames << entry.name;
     emit printerListChanged();
     emit showInfo(tr("List of print devices has updated"));
+    if (m_lookAgain)
+        updatePrinterLists();
 }
 
 QString RoutePrintModel::document() const
@@ -448,14 +479,14 @@ void RoutePrintModel::onPrintClicked()
         LOG_W << "print job already in progress";
         return;
     }
-    std::unique_ptr<QPrinter> printer;
+    // The printer object is made on the job's thread: making one asks the print server for its
+    // default printer.
+    std::function<void(QPrinter&)> select;
     QString file;
     if (m_printerIndex >= 1) {
         if (m_printerIndex > m_printers.size())
             return;
-        printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-        if (m_printers[m_printerIndex - 1].select)
-            m_printers[m_printerIndex - 1].select(*printer);
+        select = m_printers[m_printerIndex - 1].select;
     } else {
         IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
         if (!gui)
@@ -468,14 +499,9 @@ void RoutePrintModel::onPrintClicked()
             return printFailure(tr("incorrect media index"), "bad index");
         file = media[m_mediaIndex] + QDir::separator() + m_documentName +
                m_clock().toLocalTime().toString(QStringLiteral("dd.MM.yy_hh-mm-ss"));
-        printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
     }
     setIsPrinting(true);
-    printer->setPageOrientation(QPageLayout::Orientation(m_orientation));
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setPageMargins(QMarginsF(8, 10, 8, 12), QPageLayout::Millimeter);
-    startJob(std::move(printer), file);
+    startJob(std::move(select), file);
 }
 
 namespace {
@@ -499,11 +525,17 @@ bool printDocument(const QString& html, QPagedPaintDevice& device)
 
 }  // namespace
 
-void RoutePrintModel::startJob(std::unique_ptr<QPrinter> printer, const QString& file)
+void RoutePrintModel::startJob(std::function<void(QPrinter&)> select, const QString& file)
 {
     if (m_job)
         m_job->wait();
-    m_job.reset(QThread::create([this, printer = std::shared_ptr<QPrinter>(std::move(printer)), file]() mutable {
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Orientation(m_orientation), QMarginsF(8, 10, 8, 12),
+                             QPageLayout::Millimeter);
+    // A printer's at the screen's resolution: the PDF's too, with no printer object, which would
+    // ask the print server for its default printer.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+    m_job.reset(QThread::create([this, select = std::move(select), file, layout, dpi]() mutable {
         ::prctl(PR_SET_NAME, "RoutePrintM print", 0, 0, 0);
         QString html;
         {
@@ -512,7 +544,13 @@ void RoutePrintModel::startJob(std::unique_ptr<QPrinter> printer, const QString&
         }
         QString message;
         if (file.isEmpty()) {
-            const bool printed = printDocument(html, *printer);
+            QPrinter printer(QPrinter::ScreenResolution);
+            if (select)
+                select(printer);
+            printer.setPageOrientation(layout.orientation());
+            printer.setPageSize(layout.pageSize());
+            printer.setPageMargins(layout.margins(), QPageLayout::Millimeter);
+            const bool printed = printDocument(html, printer);
             message = printed ? tr("Print job has formed") : tr("Print failure: ") + tr("printer not available");
         } else {
             // The PDF is made in memory and handed to the writer whole: it lands in a fresh hidden
@@ -523,8 +561,8 @@ void RoutePrintModel::startJob(std::unique_ptr<QPrinter> printer, const QString&
             bool made = false;
             {
                 QPdfWriter writer(&pdf);
-                writer.setResolution(printer->resolution());
-                writer.setPageLayout(printer->pageLayout());
+                writer.setResolution(dpi);
+                writer.setPageLayout(layout);
                 made = printDocument(html, writer);
             }
             const QByteArray data = pdf.data();
@@ -538,7 +576,6 @@ void RoutePrintModel::startJob(std::unique_ptr<QPrinter> printer, const QString&
                 message = tr("Print failure: ") + tr("cannot write file");
             }
         }
-        printer.reset();
         postTo(this, [this, message] {
             setIsPrinting(false);
             emit showInfo(message);

@@ -93,7 +93,8 @@ public:
     int orientation() const { return m_orientation; }
     quint64 generation() const { return m_generation.load(); }
 
-    // The system's printers unless replaced (before `initialize`).
+    // The system's printers unless replaced (before the list is first asked for). Asked on the
+    // pool, never at the start: the first time the page asks for the list, and at each update.
     void setPrinterSource(PrinterSource source) { m_printerSource = std::move(source); }
     static QVector<PrinterEntry> systemPrinters();
     // "Now" of the PDF file name.
@@ -102,7 +103,9 @@ public:
     AtomicWriter& writer() { return m_writer; }
 
 public slots:
-    QStringList getPrinterList() const { return m_printerNames; }
+    // "Save to PDF" and the printers found so far; the first question starts a lookup, whose end
+    // tells printerListChanged.
+    QStringList getPrinterList();
     void updatePrinterLists();
     void onPrinterChanged(int index) { m_printerIndex = index; }
     QStringList getRouteColumnList() const;
@@ -134,7 +137,8 @@ private:
     void watch(quint64 generation, const QFuture<Result>& future);
     void printFailure(const QString& why, const char* log);
     // Runs the job; `file` is the PDF to make, empty for a printer.
-    void startJob(std::unique_ptr<QPrinter> printer, const QString& file);
+    void startJob(std::function<void(QPrinter&)> select, const QString& file);
+    void printersFound();
 
     mutable std::mutex m_mutex;  // the document text
     std::atomic<quint64> m_generation{0};
@@ -151,6 +155,9 @@ private:
     int m_mediaIndex = -1;
     bool m_isPrinting = false;
     PrinterSource m_printerSource;
+    QFutureWatcher<QVector<PrinterEntry>> m_printerLookup;
+    bool m_printersAsked = false;
+    bool m_lookAgain = false;
     std::function<QDateTime()> m_clock;
     // Media may hold links at any name: one there is replaced, never written through.
     AtomicWriter m_writer{AtomicWriter::Links::Replace};

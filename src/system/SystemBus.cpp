@@ -28,6 +28,9 @@ SystemBus::SystemBus(QObject* parent) : QObject(parent)
 SystemBus::~SystemBus()
 {
     stop();
+    // A link whose stop was given up posts nothing to this object from here on.
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->ownerGone = true;
 }
 
 void SystemBus::onLink(std::function<void(SystemBusLink*)> call, bool start)

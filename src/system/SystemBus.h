@@ -54,7 +54,10 @@ public:
     QString owner(const QString& service, bool* known = nullptr);
     // Sends `message` on the module's connection; `answered` runs on the main thread later with
     // the reply or the error (at once, but never inside this call, while the bus is away), after
-    // everything the bus sent the module before it. `timeoutMs` bounds the wait for the reply.
+    // everything the bus sent the module before it. `timeoutMs` bounds the wait for the reply, up
+    // to kAnswerMs: the bus relay answers a call the daemon has left unanswered that long itself
+    // (org.freedesktop.DBus.Error.NoReply), whatever the caller asked, so that no daemon holds the
+    // link's thread, and a longer bound waits no longer.
     void call(const QDBusMessage& message, int timeoutMs, Answered answered);
     // Ends the connection, its relay and their threads (the module's release); bounded. A later
     // use starts them again. Main thread.

@@ -3,7 +3,7 @@
 // every call is sent through the module's connection (SystemBus.h, the application's) and
 // answered later on the main thread (never inside the call that sent it), so a service or a bus
 // daemon that hangs or goes away never holds up the GUI thread. Each call waits at most the
-// timeout for its answer. An answer that comes after the interface is gone reaches nobody. No
+// timeout for its answer, and never longer than SystemBus::kAnswerMs (SystemBus::call). An answer that comes after the interface is gone reaches nobody. No
 // introspection is made.
 #include <QDBusMessage>
 #include <QObject>

@@ -117,15 +117,19 @@ SystemBusLink::~SystemBusLink()
     m_relay.stop();
 }
 
+template<typename Call> void SystemBusLink::postToOwner(bool writerOnly, Call call)
+{
+    // Posted under the lock the owner's end takes: an owner that ends after this is left the
+    // post to drop with its queue, one that ended before is not reached.
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->ownerGone || (writerOnly && m_state->writer != m_id) || !m_receiver)
+        return;
+    postTo(m_receiver.data(), std::move(call));
+}
+
 template<typename Call> void SystemBusLink::tell(Call call)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        if (m_state->writer != m_id)
-            return;
-    }
-    if (m_receiver)
-        postTo(m_receiver.data(), [listener = m_listener, call = std::move(call)]() mutable { call(listener); });
+    postToOwner(true, [listener = m_listener, call = std::move(call)]() mutable { call(listener); });
 }
 
 int SystemBusLink::generation() const
@@ -402,16 +406,15 @@ void SystemBusLink::send(const QDBusMessage& message, int timeoutMs, const Answe
         lost();
         wake();
         const QDBusMessage reply = message.createErrorReply(kLinkAway, QStringLiteral("the system bus is away"));
-        if (m_receiver)
-            postTo(m_receiver.data(), [answered, reply] { answered(reply); });
+        // A link whose stop was given up still answers the calls it was given: their callers wait.
+        postToOwner(false, [answered, reply] { answered(reply); });
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(wireCall(message), timeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, answered](QDBusPendingCallWatcher* done) {
         done->deleteLater();
         const QDBusMessage reply = done->reply();
-        if (m_receiver)
-            postTo(m_receiver.data(), [answered, reply] { answered(reply); });
+        postToOwner(false, [answered, reply] { answered(reply); });
     });
 }
 

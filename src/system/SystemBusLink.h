@@ -71,6 +71,9 @@ struct SystemBusLinkState
     // services whose owners are asked and watched.
     QHash<SystemBusSubscription, int> subscriptions;
     QSet<QString> services;
+    // Set by the owner's end: nothing is posted to it any more. A link posts to its owner only
+    // under this lock, so that an owner that ends meanwhile is never reached.
+    bool ownerGone = false;
 };
 
 // What a link tells its owner; called on the thread of the receiver the link was given.
@@ -147,6 +150,9 @@ private:
     int generation() const;
     // Runs `call` on the owner's thread, unless this link writes no more.
     template<typename Call> void tell(Call call);
+    // Posts `call` to the owner while it is there (and, with `writerOnly`, while this link writes
+    // the state), under the state's lock.
+    template<typename Call> void postToOwner(bool writerOnly, Call call);
     QString address() const;
 
     const std::shared_ptr<SystemBusLinkState> m_state;

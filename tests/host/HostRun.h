@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "bus/MockSystemBus.h"
@@ -250,6 +251,17 @@ protected:
             const int framesAtEnd = samples.last().toObject().value("frames").toInt();
             EXPECT_GE(framesAtEnd - framesBefore, 5) << "the window stopped drawing";
         }
+    }
+
+    // The run's figures, for the record of a case: the first frame after the launch, how late the
+    // quit was taken and the longest a caller of the relayed buses waited (-1: not there).
+    void printFigures(const char* name) const
+    {
+        const QJsonValue frame = reported("start").value("firstFrame");
+        std::printf("[ figures  ] %s: first frame %lld ms after the launch, quit taken %lld ms late, longest "
+                    "caller wait %lld ms\n",
+                    name, static_cast<long long>(frame.toDouble(-1)), static_cast<long long>(quitLateness(m_output)),
+                    static_cast<long long>(reported("buses").value("longestWaitMs").toDouble(-1)));
     }
 
     // The run report's object `key`.

@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 #include "common/HostFixture.h"
@@ -191,10 +193,12 @@ TEST_F(RoutePrintTest, DefaultsSettersAndCleanup)
     EXPECT_EQ(prev.count(), 1);
     EXPECT_EQ(doc.count(), 2);
 
-    // The printer list: "Save to PDF", then the source's printers.
+    // The printer list: "Save to PDF", then the source's printers once asked.
     QSignalSpy lists(print.get(), &RoutePrintModel::printerListChanged);
     print->setPrinterSource([] { return QVector<PrinterEntry>{{"Bridge printer", {}}}; });
     EXPECT_TRUE(print->initialize());
+    EXPECT_EQ(print->getPrinterList(), QStringList({"Save to PDF"}));
+    ASSERT_TRUE(lists.count() == 1 || lists.wait(testsupport::scaled(10000)));
     EXPECT_EQ(print->getPrinterList(), QStringList({"Save to PDF", "Bridge printer"}));
     EXPECT_EQ(lists.count(), 1);
     EXPECT_EQ(lastInfo(), "List of print devices has updated");
@@ -571,6 +575,9 @@ TEST_F(RoutePdfTest, AnInjectedPrinterPrints)
                                       }}};
     });
     print->initialize();
+    QSignalSpy lists(print.get(), &RoutePrintModel::printerListChanged);
+    print->updatePrinterLists();
+    ASSERT_TRUE(lists.count() == 1 || lists.wait(testsupport::scaled(10000)));
     edit(editortest::straightRoute(L"p", 2));
     routeDocument();
     print->onPrinterChanged(2);
@@ -583,6 +590,39 @@ TEST_F(RoutePdfTest, AnInjectedPrinterPrints)
     EXPECT_EQ(printed(), "Print job has formed");
     expectValidPdf(out);
     EXPECT_EQ(pdfPages(out, true), "");
+}
+
+// The print server may take minutes to answer, or never answer: the start asks it nothing, the
+// list is asked on the pool when the page first shows it (answered at once with what is known),
+// and a print to a printer makes and points its printer on the job's thread.
+TEST_F(RoutePdfTest, ThePrintServerIsAskedNothingAtTheStartNorOnTheWindowsThread)
+{
+    const QString out = media.path() + "/printer.pdf";
+    QThread* const window = QThread::currentThread();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    auto onWindow = std::make_shared<std::atomic<int>>(0);
+    print->setPrinterSource([out, window, asked, onWindow] {
+        ++*asked;
+        *onWindow += QThread::currentThread() == window ? 1 : 0;
+        return QVector<PrinterEntry>{{"Bridge printer", [out, window, onWindow](QPrinter& printer) {
+                                          *onWindow += QThread::currentThread() == window ? 1 : 0;
+                                          printer.setOutputFormat(QPrinter::PdfFormat);
+                                          printer.setOutputFileName(out);
+                                      }}};
+    });
+    print->initialize();
+    EXPECT_EQ(*asked, 0) << "the start asks the print server nothing";
+    QSignalSpy lists(print.get(), &RoutePrintModel::printerListChanged);
+    EXPECT_EQ(print->getPrinterList(), QStringList({"Save to PDF"})) << "answered at once";
+    ASSERT_TRUE(lists.count() == 1 || lists.wait(testsupport::scaled(10000)));
+    EXPECT_EQ(print->getPrinterList(), QStringList({"Save to PDF", "Bridge printer"}));
+    EXPECT_EQ(*asked, 1);
+    edit(editortest::straightRoute(L"p", 2));
+    routeDocument();
+    print->onPrinterChanged(1);
+    EXPECT_EQ(printed(), "Print job has formed");
+    expectValidPdf(out);
+    EXPECT_EQ(*onWindow, 0) << "the print server asked on the window's thread";
 }
 
 // The job's thread ends before the model goes; its report is then dropped.

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <cstring>
 #include <memory>
@@ -631,11 +632,18 @@ TEST_F(BusRelayTest, ADaemonThatStopsReadingIsDroppedAndWhatWaitsForItIsBounded)
 
 // Each step toward the daemon is bounded on its own: a daemon that answers each within the bound
 // is used however long the whole takes; one whose accept queue is full is a failure at once; one
-// that answers no more at some step fails at that step's bound; and a stop ends an attempt under
-// way at once, telling why.
+// that answers no more at some step fails at that step's bound, and the next socket of the
+// address is tried then; and a stop ends an attempt under way at once, telling why.
 TEST_F(BusRelayTest, EachStepTowardTheDaemonIsBoundedAndAStopEndsThem)
 {
-    enum class Daemon { AnswersEachStepLate, FullQueue, SilentAtAuthentication, SilentAtHello, StoppedRelay };
+    enum class Daemon {
+        AnswersEachStepLate,
+        FullQueue,
+        SilentAtAuthentication,
+        SilentAtHello,
+        NextAfterASilentOne,
+        StoppedRelay
+    };
     const struct
     {
         const char* name;
@@ -649,6 +657,8 @@ TEST_F(BusRelayTest, EachStepTowardTheDaemonIsBoundedAndAStopEndsThem)
         {"its accept queue full", Daemon::FullQueue, false, "accept queue is full", 500},
         {"silent at the authentication", Daemon::SilentAtAuthentication, false, "authentication in time", 3000},
         {"silent at Hello", Daemon::SilentAtHello, false, "Hello in time", 3000},
+        {"the address's next socket after one that takes the connection and never answers", Daemon::NextAfterASilentOne,
+         true, "", 0},
         {"the relay stopped meanwhile", Daemon::StoppedRelay, false, "the relay stopped", 1000},
     };
     int made = 0;
@@ -663,12 +673,21 @@ TEST_F(BusRelayTest, EachStepTowardTheDaemonIsBoundedAndAStopEndsThem)
         } else {
             daemon = std::make_unique<ScriptedDaemon>(path);
         }
+        std::string address = "unix:path=" + path.toStdString();
+        std::unique_ptr<testsupport::HungListener> silent;
+        if (c.daemon == Daemon::NextAfterASilentOne) {
+            silent = std::make_unique<testsupport::HungListener>(path + "-silent");
+            ASSERT_TRUE(silent->listening());
+            address = "unix:path=" + path.toStdString() + "-silent;" + address;
+        }
         BusRelay relay("test relay");
         Told told;
         QElapsedTimer took;
         took.start();
-        relay.open("unix:path=" + path.toStdString(), told.done());
-        if (daemon) {
+        relay.open(address, told.done());
+        if (c.daemon == Daemon::NextAfterASilentOne) {
+            EXPECT_TRUE(daemon->handshake()) << "the next socket is tried";
+        } else if (daemon) {
             ASSERT_TRUE(daemon->take());
             ASSERT_TRUE(daemon->line());
             if (c.daemon == Daemon::StoppedRelay) {
@@ -694,7 +713,8 @@ TEST_F(BusRelayTest, EachStepTowardTheDaemonIsBoundedAndAStopEndsThem)
         const BusRelay::Opened opened = told.answer();
         EXPECT_EQ(opened.ok, c.used) << opened.why;
         EXPECT_NE(opened.why.find(c.why), std::string::npos) << opened.why;
-        if (c.daemon == Daemon::SilentAtAuthentication || c.daemon == Daemon::SilentAtHello) {
+        if (c.daemon == Daemon::SilentAtAuthentication || c.daemon == Daemon::SilentAtHello ||
+            c.daemon == Daemon::NextAfterASilentOne) {
             EXPECT_GE(took.elapsed(), BusRelayLimits{}.answerMs - 100) << "not before the step's bound";
         }
         if (c.withinMs > 0) {
@@ -852,32 +872,156 @@ TEST_F(BusRelayTest, AServedEndpointMakesEachConnectionAheadAndHoldsNoPeerLonger
     }
 }
 
-// The accessibility bus, whose address the session bus hands out, is reached through a relay too:
-// the answer to GetAddress names a relay's endpoint, which connects to the bus it replaces.
+// A peer of a standing endpoint that never says Hello (silent from the start, or once
+// authenticated) is closed on at the bound an opened endpoint gives its peer, its session gone.
+TEST_F(BusRelayTest, APeerOfAServedEndpointThatNeverSaysHelloIsClosedOnAtItsBound)
+{
+    const struct
+    {
+        const char* name;
+        std::string sends;
+    } cases[] = {
+        {"silent from the start", {}},
+        {"silent once authenticated", std::string(1, '\0') + "AUTH EXTERNAL 30\r\n"},
+    };
+    BusRelayLimits limits;
+    limits.peerMs = 500;
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDaemon daemon(m_dir.filePath(QStringLiteral("silent-peer-%1").arg(++made)));
+        BusRelay relay("test relay", limits);
+        const BusRelay::Served served = relay.serve(daemon.address());
+        ASSERT_FALSE(served.address.empty()) << served.why;
+        ASSERT_TRUE(daemon.handshake()) << "the connection made ahead";
+        WireSide peer(connectPeer(served.address));
+        ASSERT_GE(peer.fd(), 0);
+        QElapsedTimer held;
+        held.start();
+        if (!c.sends.empty())
+            sendPieces(peer.fd(), c.sends, 0);
+        EXPECT_TRUE(closedWithin(peer.fd(), limits.peerMs + 1000)) << "closed on at the bound";
+        EXPECT_LT(held.elapsed(), limits.peerMs + 1000) << "a fixed bound: the wait itself is the fault";
+        EXPECT_TRUE(testsupport::pollFor([&] { return relay.sessions() == 0; })) << "its session gone";
+    }
+}
+
+// A daemon's answer to the call of `replySerial` whose body (of `signature`) is written by `body`.
+std::string answerShaped(uint32_t replySerial, const std::string& signature, const std::function<void(TestWire&)>& body,
+                         uint8_t type = buswire::MethodReturn)
+{
+    TestWire written(false);
+    body(written);
+    std::vector<TestField> fields{{5, 'u', {}, replySerial}, {6, 's', kUnique}, {7, 's', ":1.1"}};
+    if (type == buswire::Error)
+        fields.push_back({4, 's', "org.a11y.Error.Gone"});
+    if (!signature.empty())
+        fields.push_back({8, 'g', signature});
+    const std::string header = testMessage(false, type, 78, fields);
+    // testMessage wrote an empty body: the body's length goes into the fixed header.
+    std::string message = header + written.bytes();
+    message.replace(4, 4, TestWire(false).encoded(uint32_t(written.bytes().size())));
+    return message;
+}
+
+// The accessibility bus, whose address the session bus hands out, is reached through a relay too,
+// whatever the shape of the answer: Qt's bridge connects to its first string, so the answer goes
+// on as one string, the relay's endpoint, which connects to the bus that first string names; an
+// answer with no string first, or too large to be read whole, is answered with an error. The
+// daemon's errors go on as they came, and so does what the daemon sends behind the answer.
 TEST_F(BusRelayTest, AnAccessibilityBusAddressTheDaemonHandsOutIsHandedOnAsARelays)
 {
-    ScriptedDaemon session(m_dir.filePath("session"));
-    ScriptedDaemon accessibility(m_dir.filePath("a11y"));
-    BusRelay relay("test relay");
-    const BusRelay::Opened opened = greet(relay, session, false, 0);
-    ASSERT_TRUE(opened.ok) << opened.why;
-    PeerSide peer(opened.address);
-    ASSERT_EQ(peer.greet(), kUnique);
-    ASSERT_TRUE(peer.wire.message()) << "the name's signal";
+    enum class Handed { Relayed, Refused, AsItCame };
+    const std::string missing = "unix:path=" + m_dir.filePath("missing").toStdString();
+    std::string manyMissing;
+    for (int i = 0; manyMissing.size() < 90 * 1024; ++i)
+        manyMissing += ";unix:path=" + m_dir.filePath(QStringLiteral("missing-%1").arg(i)).toStdString();
+    const struct
+    {
+        const char* name;
+        std::string signature;
+        // The test's accessibility bus's address is written first when `first` is set.
+        std::function<void(TestWire&, const std::string& bus)> body;
+        Handed handed;
+        uint8_t type = buswire::MethodReturn;
+    } cases[] = {
+        {"one string", "s", [](TestWire& w, const std::string& bus) { w.text(bus); }, Handed::Relayed},
+        {"two strings", "ss",
+         [&missing](TestWire& w, const std::string& bus) {
+             w.text(bus);
+             w.text(missing);
+         },
+         Handed::Relayed},
+        {"a string and more", "sau",
+         [](TestWire& w, const std::string& bus) {
+             w.text(bus);
+             w.u32(4);
+             w.u32(7);
+         },
+         Handed::Relayed},
+        {"one string of 90 KB", "s", [&manyMissing](TestWire& w, const std::string& bus) { w.text(bus + manyMissing); },
+         Handed::Refused},
+        {"no string first", "us",
+         [](TestWire& w, const std::string& bus) {
+             w.u32(1);
+             w.text(bus);
+         },
+         Handed::Refused},
+        {"a string cut short", "s",
+         [](TestWire& w, const std::string& bus) {
+             w.u32(uint32_t(bus.size() + 100));
+             w.bytes() += bus;
+         },
+         Handed::Refused},
+        {"no body", "", [](TestWire&, const std::string&) {}, Handed::Refused},
+        {"the daemon's error", "s", [](TestWire& w, const std::string&) { w.text("gone"); }, Handed::AsItCame,
+         buswire::Error},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++made;
+        ScriptedDaemon session(m_dir.filePath(QStringLiteral("session-%1").arg(made)));
+        ScriptedDaemon accessibility(m_dir.filePath(QStringLiteral("a11y-%1").arg(made)));
+        BusRelay relay("test relay");
+        const BusRelay::Opened opened = greet(relay, session, false, 0);
+        ASSERT_TRUE(opened.ok) << opened.why;
+        PeerSide peer(opened.address);
+        ASSERT_EQ(peer.greet(), kUnique);
+        ASSERT_TRUE(peer.wire.message()) << "the name's signal";
 
-    peer.send(callOf(30, "org.a11y.Bus", "GetAddress"));
-    ASSERT_TRUE(session.message());
-    sendPieces(session.connection(), answerOf(30, accessibility.address()), 0);
-    const std::optional<std::string> answer = peer.wire.message();
-    ASSERT_TRUE(answer);
-    const auto header = buswire::parseHeader(*answer);
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->replySerial, 30u);
-    const std::string handed = buswire::firstString(*answer, *header).value_or(std::string());
-    EXPECT_EQ(handed.rfind("unix:abstract=ecs-bus-relay-", 0), 0u) << handed;
-    ASSERT_TRUE(accessibility.handshake(":1.40")) << "the relay connects to the bus it stands for";
-    PeerSide bridge(handed);
-    EXPECT_EQ(bridge.greet(), ":1.40");
+        peer.send(callOf(30, "org.a11y.Bus", "GetAddress"));
+        ASSERT_TRUE(session.message());
+        const std::string sent = answerShaped(
+            30, c.signature, [&](TestWire& w) { c.body(w, accessibility.address()); }, c.type);
+        const std::string behind = signalOf(false, "behind");
+        sendPieces(session.connection(), sent + behind, 0);
+        const std::optional<std::string> answer = peer.wire.message();
+        ASSERT_TRUE(answer);
+        const auto header = buswire::parseHeader(*answer);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->replySerial, 30u);
+        EXPECT_EQ(peer.wire.message(), behind) << "the stream goes on in order";
+        if (c.handed == Handed::AsItCame) {
+            EXPECT_EQ(*answer, sent);
+            continue;
+        }
+        if (c.handed == Handed::Refused) {
+            EXPECT_EQ(header->type, buswire::Error);
+            EXPECT_EQ(answer->find("unix:"), std::string::npos) << "no address of the daemon's goes on";
+            continue;
+        }
+        EXPECT_EQ(header->type, buswire::MethodReturn);
+        EXPECT_EQ(header->signature, "s") << "nothing of the daemon's answer goes on beside the relay's address";
+        const std::string handed = buswire::firstString(*answer, *header).value_or(std::string());
+        EXPECT_EQ(handed.rfind("unix:abstract=ecs-bus-relay-", 0), 0u) << handed;
+        if (!accessibility.handshake(":1.40")) {
+            ADD_FAILURE() << "the relay does not connect to the bus it stands for";
+            continue;
+        }
+        PeerSide bridge(handed);
+        EXPECT_EQ(bridge.greet(), ":1.40");
+    }
 }
 
 TEST(BusAddressTest, TheSocketsOfAnAddressAreTakenInOrderAndOtherTransportsRefused)

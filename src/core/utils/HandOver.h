@@ -5,8 +5,10 @@
 // look unordered with what the other side does after it. The hand-overs are told to the
 // checker here, exactly where they happen, so its reports stay about our own code. Without the
 // checker these are plain calls.
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -43,10 +45,13 @@ inline void handOverAcquire([[maybe_unused]] const void* key)
 }
 
 // A call that Qt stores and makes on another thread (a posted call's functor, a QtConcurrent
-// task's). Each copy or move releases what this thread wrote up to it, the last one included,
-// and the call acquires that first: Qt's copy into its own storage is told, not only what came
-// before the post. Qt frees the stored call on whichever thread lets go of it last, the poster's
-// too: the call releases what it did, and the destruction acquires it.
+// task's, a connection's). Each copy or move releases what this thread wrote up to it, the last
+// one included, and the call acquires that first: Qt's copy into its own storage is told, not
+// only what came before the post. Qt frees the stored call on whichever thread lets go of it
+// last, the poster's too: the call releases what it did, and the destruction acquires it.
+// The calls are handed over to the one thread that makes the first: a connection's call made
+// from a second thread (a signal emitted from two) is not ordered with the first thread's, which
+// nothing orders, so that a race between the two stays reported; the second thread is told once.
 template<typename Call> class HandedOver
 {
 public:
@@ -63,12 +68,25 @@ public:
 
     decltype(auto) operator()()
     {
+        if (!calledByFirstCaller()) {
+            if (!m_toldSecond.exchange(true))
+                qWarning("handedOver: a call made from a second thread is not handed over (a signal emitted "
+                         "from more than one thread)");
+            return m_call();
+        }
         handOverAcquire(this);
         const Released done{this};
         return m_call();
     }
 
 private:
+    bool calledByFirstCaller()
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        std::thread::id first;
+        return m_caller.compare_exchange_strong(first, self) || first == self;
+    }
+
     struct Released
     {
         const void* key;
@@ -76,6 +94,8 @@ private:
     };
 
     Call m_call;
+    std::atomic<std::thread::id> m_caller{};
+    std::atomic<bool> m_toldSecond{false};
 };
 
 template<typename Call> HandedOver<Call> handedOver(Call call)

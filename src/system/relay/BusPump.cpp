@@ -11,9 +11,12 @@ namespace {
 
 // How many calls the relay answered are remembered, so that the daemon's late answers are dropped.
 constexpr size_t kPumpAnsweredKept = 4096;
-// The largest answer carrying a bus address that is read whole to be replaced.
+// The largest answer carrying a bus address that is read whole to be replaced; a larger one is
+// answered with an error.
 constexpr size_t kPumpAddressReplyBytes = 64 * 1024;
 const std::string kPumpNoReply = "org.freedesktop.DBus.Error.NoReply";
+// The answer to a bus address asked for that carries none the relay can stand for.
+const std::string kPumpNoAddress = "org.freedesktop.DBus.Error.Failed";
 
 enum class Next { Broken, Wait, Header };
 
@@ -189,24 +192,30 @@ bool BusPump::fromDaemon(Time now)
             if (call != m_calls.end()) {
                 const Call answered = call->second;
                 m_calls.erase(call);
-                if (answered.asksBusAddress && m_relayAddress && header->type == buswire::MethodReturn &&
-                    header->signature == "s" && length <= kPumpAddressReplyBytes) {
-                    // Read whole, then handed on with the relay's address in place of the bus's.
-                    if (s.in.size() < length) {
+                if (answered.asksBusAddress && m_relayAddress && header->type == buswire::MethodReturn) {
+                    // Whatever the answer's shape, Qt connects to its first string: only an address
+                    // the relay wrote goes on, in an answer of its own.
+                    const bool readable = length <= kPumpAddressReplyBytes;
+                    if (readable && s.in.size() < length) {
                         m_calls.emplace(*header->replySerial, answered);
                         return true;
                     }
                     waited(answered, now);
-                    const std::optional<std::string> address = buswire::firstString(s.in, *header);
+                    const std::optional<std::string> address =
+                        readable ? buswire::firstString(s.in, *header) : std::nullopt;
                     const std::string relayed = address ? m_relayAddress(*address) : std::string();
                     if (!relayed.empty()) {
                         s.out += buswire::stringReply(*header, relayed);
                         s.in.erase(0, length);
-                        continue;
+                    } else {
+                        s.out += buswire::errorReply(++m_serial | 0x80000000u, *header->replySerial, m_uniqueName,
+                                                     answered.destination, kPumpNoAddress,
+                                                     "the bus address handed out cannot be relayed");
+                        s.dropping = length;
                     }
-                } else {
-                    waited(answered, now);
+                    continue;
                 }
+                waited(answered, now);
             }
         }
         s.passing = length;

@@ -32,7 +32,9 @@ public:
         size_t bufferBytes = size_t(4) * 1024 * 1024;
     };
     // A bus address the daemon hands the peer (the accessibility bus's, asked of org.a11y.Bus),
-    // replaced by the address of a relay to it; empty keeps it.
+    // replaced by the address of a relay to it. Every answer to that question goes on as one
+    // string, the relay's address; when it carries no string first, is larger than the relay
+    // reads whole, or no relay can be made (empty), the peer gets an error instead.
     using RelayAddress = std::function<std::string(const std::string& address)>;
 
     // `toPeer`: what goes to the peer first (the answer to its Hello); `fromDaemon` and

@@ -132,7 +132,7 @@ struct BusRelay::Impl
     void take(Command& command, Time now);
     void serveOn(uint64_t id, const std::string& address, int listener, Time now);
     std::unique_ptr<DaemonHandshake> connect(const std::string& address, Time now);
-    void accept(RelayEndpoint& endpoint);
+    void accept(RelayEndpoint& endpoint, Time now);
     void acceptOnce(RelaySession& session);
     // Moves a session on as far as it can go without an event.
     void advance(RelaySession& session, Time now);
@@ -337,7 +337,7 @@ void BusRelay::Impl::run()
             if (role == RelayRole::EndpointListener || role == RelayRole::EndpointSpare) {
                 auto& e = *static_cast<RelayEndpoint*>(owners[i].first);
                 if (role == RelayRole::EndpointListener && e.listener == fd)
-                    accept(e);
+                    accept(e, now);
                 else if (role == RelayRole::EndpointSpare && e.spare && e.spare->fd() == fd)
                     e.spare->onEvents(events, now);
                 continue;
@@ -429,7 +429,7 @@ std::unique_ptr<DaemonHandshake> BusRelay::Impl::connect(const std::string& addr
     return daemon;
 }
 
-void BusRelay::Impl::accept(RelayEndpoint& endpoint)
+void BusRelay::Impl::accept(RelayEndpoint& endpoint, Time now)
 {
     for (;;) {
         const int taken = ::accept4(endpoint.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -452,6 +452,8 @@ void BusRelay::Impl::accept(RelayEndpoint& endpoint)
         session->told = true;
         session->endpoint = endpoint.id;
         session->peer = std::make_unique<PeerHandshake>(taken, endpoint.guid);
+        // Until its Hello, as an opened endpoint's peer; then the hold bounds it.
+        session->peerDue = relay::after(now, limits.peerMs);
         sessions.push_back(std::move(session));
     }
 }
@@ -506,6 +508,7 @@ void BusRelay::Impl::advance(RelaySession& s, Time now)
             s.daemon = connect(endpoint->daemonAddress, now);
         s.holdDue = relay::after(now, limits.holdMs);
         s.helloAt = now;
+        s.peerDue.reset();
     }
     if (!s.daemon)
         return;

@@ -13,7 +13,8 @@
 // both ways, answering itself, with an error, every call the daemon leaves unanswered for
 // `callMs` (BusPump.h). A daemon that stops taking what is relayed to it, either side closing or a
 // broken message closes both sides: Qt sees its connection lost. A bus address the daemon hands
-// out (the accessibility bus's) is handed on as a relay's of its own. No Qt here: the module, the
+// out (the accessibility bus's) is handed on as a relay's of its own, whatever the answer's shape:
+// one the relay cannot stand for is answered with an error. No Qt here: the module, the
 // platform's mock bus and the demo host all use it.
 //
 // Two ways in: `open` makes the connection to the daemon first and then opens a one-time endpoint
@@ -21,7 +22,7 @@
 // has answered); `serve` opens a standing endpoint at once, for a bus Qt finds by its environment
 // (the session bus): each peer of this user that connects is relayed over a connection of its
 // own, made ahead of it, and a peer whose daemon has not answered within `holdMs` of its Hello is
-// closed on.
+// closed on, as is one that has not said Hello within `peerMs`.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,7 +40,8 @@ struct BusRelayLimits
     int answerMs = 2000;
     // A method call of the peer that wants an answer: the daemon's, or the relay's error after this.
     int callMs = 2000;
-    // open(): the local peer's connection, authentication and Hello, from the endpoint's opening.
+    // The local peer's authentication and Hello: open()'s from the endpoint's opening, serve()'s
+    // from the peer's connection.
     int peerMs = 15000;
     // serve(): how long a peer's Hello waits for the daemon's connection to be made.
     int holdMs = 1000;

@@ -87,7 +87,7 @@ void DaemonHandshake::authenticate(Time now)
     m_due = after(now, m_answerMs);
     m_out.assign(1, '\0');
     m_out += "AUTH EXTERNAL " + buswire::hexOf(std::to_string(::geteuid())) + "\r\n";
-    flush();
+    flush(now);
 }
 
 void DaemonHandshake::onEvents(short revents, Time now)
@@ -105,9 +105,11 @@ void DaemonHandshake::onEvents(short revents, Time now)
         authenticate(now);
         return;
     }
+    const size_t socket = m_nextSocket;
     if (revents & POLLOUT) {
-        flush();
-        if (m_state == State::Failed)
+        flush(now);
+        // Failed, or on to the next socket: these events were the last one's.
+        if (m_state == State::Failed || m_nextSocket != socket)
             return;
     }
     if (revents & (POLLIN | POLLHUP | POLLERR))
@@ -122,19 +124,20 @@ void DaemonHandshake::read(short revents, Time now)
             fail("the daemon closed the connection");
         return;
     }
+    const size_t socket = m_nextSocket;
     const bool open = readInto(m_fd, m_in, roomUnder(m_bufferBytes, m_in.size()));
     if (m_state == State::Authenticating)
         handshakeLine(now);
-    if (m_state == State::Greeting)
-        greeted();
-    if (m_state == State::Failed || m_state == State::Greeted)
+    if (m_state == State::Greeting && m_nextSocket == socket)
+        greeted(now);
+    if (m_state == State::Failed || m_state == State::Greeted || m_nextSocket != socket)
         return;
     if (!open || ((revents & (POLLHUP | POLLERR)) && !(revents & POLLIN))) {
-        fail("the daemon closed the connection");
+        socketFailed("the daemon closed the connection", now);
         return;
     }
     if (m_in.size() >= m_bufferBytes)
-        fail("the daemon sent too much before its answer");
+        socketFailed("the daemon sent too much before its answer", now);
 }
 
 void DaemonHandshake::handshakeLine(Time now)
@@ -142,7 +145,7 @@ void DaemonHandshake::handshakeLine(Time now)
     const size_t end = m_in.find("\r\n");
     if (end == std::string::npos) {
         if (m_in.size() > kDaemonLineBytes)
-            fail("the daemon's authentication line is too long");
+            socketFailed("the daemon's authentication line is too long", now);
         return;
     }
     const std::string line = m_in.substr(0, end);
@@ -153,25 +156,26 @@ void DaemonHandshake::handshakeLine(Time now)
         m_out += "BEGIN\r\n" + buswire::helloCall(kDaemonHelloSerial);
         m_state = State::Greeting;
         m_due = after(now, m_answerMs);
-        flush();
+        flush(now);
         return;
     }
     if (line == "DATA" || line.rfind("DATA ", 0) == 0) {
         // EXTERNAL needs nothing more than the user id already sent.
         m_out += "DATA\r\n";
         m_due = after(now, m_answerMs);
-        flush();
-        if (m_state != State::Failed)
+        const size_t socket = m_nextSocket;
+        flush(now);
+        if (m_state == State::Authenticating && m_nextSocket == socket)
             handshakeLine(now);
         return;
     }
     if (line.rfind("REJECTED", 0) == 0)
-        fail("the daemon refused the authentication (" + busaddress::shownLine(line) + ")");
+        socketFailed("the daemon refused the authentication (" + busaddress::shownLine(line) + ")", now);
     else
-        fail("the daemon answered the authentication with \"" + busaddress::shownLine(line) + "\"");
+        socketFailed("the daemon answered the authentication with \"" + busaddress::shownLine(line) + "\"", now);
 }
 
-void DaemonHandshake::greeted()
+void DaemonHandshake::greeted(Time now)
 {
     for (;;) {
         size_t length = 0;
@@ -179,7 +183,7 @@ void DaemonHandshake::greeted()
         if (buswire::firstMessage(m_in, &length, &header) == buswire::Frame::Partial)
             return;
         if (!header) {
-            fail("the daemon sent a broken message");
+            socketFailed("the daemon sent a broken message", now);
             return;
         }
         const bool answer = (header->type == buswire::MethodReturn || header->type == buswire::Error) &&
@@ -191,12 +195,12 @@ void DaemonHandshake::greeted()
             continue;
         }
         if (header->type == buswire::Error) {
-            fail("the daemon refused Hello (" + busaddress::shownLine(header->errorName) + ")");
+            socketFailed("the daemon refused Hello (" + busaddress::shownLine(header->errorName) + ")", now);
             return;
         }
         const std::optional<std::string> name = buswire::firstString(m_in, *header);
         if (!name || !buswire::isUniqueName(*name)) {
-            fail("the daemon's answer to Hello names no connection");
+            socketFailed("the daemon's answer to Hello names no connection", now);
             return;
         }
         m_uniqueName = *name;
@@ -209,10 +213,10 @@ void DaemonHandshake::greeted()
     }
 }
 
-void DaemonHandshake::flush()
+void DaemonHandshake::flush(Time now)
 {
     if (!sendFrom(m_fd, m_out))
-        fail("the daemon closed the connection");
+        socketFailed("the daemon closed the connection", now);
 }
 
 void DaemonHandshake::expire(Time now)
@@ -224,11 +228,26 @@ void DaemonHandshake::expire(Time now)
         m_failures += (m_failures.empty() ? "" : "; ") + m_target + ": the connect took too long";
         nextSocket(now);
         return;
-    case State::Authenticating: fail("the daemon did not answer the authentication in time"); return;
-    case State::Greeting: fail("the daemon did not answer Hello in time"); return;
+    case State::Authenticating: socketFailed("the daemon did not answer the authentication in time", now); return;
+    case State::Greeting: socketFailed("the daemon did not answer Hello in time", now); return;
     case State::Greeted:
     case State::Failed: return;
     }
+}
+
+void DaemonHandshake::socketFailed(const std::string& why, Time now)
+{
+    if (m_nextSocket >= m_sockets.size()) {
+        // The last socket: its own reason when it was the only one.
+        fail(m_failures.empty() ? why : m_failures + "; " + m_target + ": " + why);
+        return;
+    }
+    m_failures += (m_failures.empty() ? "" : "; ") + m_target + ": " + why;
+    m_in.clear();
+    m_out.clear();
+    m_held.clear();
+    m_guid.clear();
+    nextSocket(now);
 }
 
 void DaemonHandshake::fail(const std::string& why)

@@ -1,8 +1,9 @@
 #pragma once
-// The relay's own connection to a bus daemon as it is made: the connect (to each socket of the
-// address in turn), the authentication (SASL EXTERNAL), BEGIN and Hello, each step bounded on its
-// own by `answerMs`, so that a daemon that answers each within the bound is used however long the
-// whole takes. A full accept queue fails at once. Once greeted it goes on reading what the daemon
+// The relay's own connection to a bus daemon as it is made: the connect, the authentication (SASL
+// EXTERNAL), BEGIN and Hello, each step bounded on its own by `answerMs`, so that a daemon that
+// answers each within the bound is used however long the whole takes. The sockets of the address
+// are tried in turn: one that fails at any step (a full accept queue at once, a step unanswered at
+// its bound) gives way to the next, with the same bounds. Once greeted it goes on reading what the daemon
 // sends (up to `bufferBytes`), held for the peer that takes the connection over. Never waits.
 #include <poll.h>
 
@@ -59,8 +60,10 @@ private:
     void authenticate(Time now);
     void read(short revents, Time now);
     void handshakeLine(Time now);
-    void greeted();
-    void flush();
+    void greeted(Time now);
+    void flush(Time now);
+    // This socket failed at a step: on to the next one, or failed for good after the last.
+    void socketFailed(const std::string& why, Time now);
     void fail(const std::string& why);
 
     const int m_answerMs;

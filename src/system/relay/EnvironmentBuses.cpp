@@ -1,9 +1,15 @@
 #include "system/relay/EnvironmentBuses.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 namespace korvel::ecs {
 
@@ -34,6 +40,127 @@ std::string sessionBusAddress()
     return "unix:path=" + path;
 }
 
+// The largest address file or machine id read: each is a few lines.
+constexpr size_t kEnvironmentFileBytes = 64 * 1024;
+
+// A small regular file whole, read without waiting (a FIFO or a device at the name is refused);
+// nothing when it cannot be read or is larger than the bound.
+std::optional<std::string> smallFile(const std::string& path)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0)
+        return std::nullopt;
+    struct stat found
+    {
+    };
+    std::string content;
+    bool whole = ::fstat(file, &found) == 0 && S_ISREG(found.st_mode) && size_t(found.st_size) <= kEnvironmentFileBytes;
+    char chunk[4096];
+    while (whole) {
+        const ssize_t got = ::read(file, chunk, sizeof chunk);
+        if (got <= 0) {
+            whole = got == 0;
+            break;
+        }
+        content.append(chunk, size_t(got));
+        whole = content.size() <= kEnvironmentFileBytes;
+    }
+    ::close(file);
+    return whole ? std::optional<std::string>(content) : std::nullopt;
+}
+
+std::string trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// The machine's id as libdbus reads it (Qt names the input method's address file by it).
+std::string machineId()
+{
+    for (const char* path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+        const std::optional<std::string> content = smallFile(path);
+        const std::string id = content ? trimmed(content->substr(0, content->find('\n'))) : std::string();
+        if (!id.empty())
+            return id;
+    }
+    return {};
+}
+
+// The input method's address file as Qt's input context finds it.
+std::string inputMethodBusFile()
+{
+    if (const std::optional<std::string> named = environmentValue(EnvironmentBuses::kInputMethodBusFileVariable))
+        return *named;
+    std::string host = "unix";
+    std::string display;
+    if (const std::optional<std::string> wayland = environmentValue("WAYLAND_DISPLAY")) {
+        display = *wayland;
+    } else {
+        const std::string x = environmentValue("DISPLAY").value_or(std::string());
+        const size_t colon = x.find(':');
+        if (colon != std::string::npos && colon > 0)
+            host = x.substr(0, colon);
+        const size_t from = colon == std::string::npos ? 0 : colon + 1;
+        const size_t dot = x.find('.', from);
+        display = dot != std::string::npos && dot > 0 ? x.substr(from, dot - from) : x.substr(from);
+    }
+    std::string config = environmentValue("XDG_CONFIG_HOME").value_or(std::string());
+    if (config.empty()) {
+        std::string home = environmentValue("HOME").value_or(std::string());
+        if (home.empty()) {
+            passwd entry{};
+            passwd* user = nullptr;
+            char text[4096];
+            if (::getpwuid_r(::geteuid(), &entry, text, sizeof text, &user) == 0 && user && user->pw_dir)
+                home = user->pw_dir;
+        }
+        config = home + "/.config";
+    }
+    return config + "/ibus/bus/" + machineId() + "-" + host + "-" + display;
+}
+
+// The bus an address file names whose daemon runs; empty when there is none.
+std::string inputMethodBusAddress(const std::string& file)
+{
+    const std::optional<std::string> content = smallFile(file);
+    if (!content)
+        return {};
+    std::string address;
+    long long pid = -1;
+    size_t from = 0;
+    while (from < content->size()) {
+        const size_t end = std::min(content->find('\n', from), content->size());
+        const std::string line = trimmed(std::string_view(*content).substr(from, end - from));
+        from = end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        constexpr std::string_view kAddress = "IBUS_ADDRESS=";
+        constexpr std::string_view kPid = "IBUS_DAEMON_PID=";
+        if (line.rfind(kAddress, 0) == 0)
+            address = line.substr(kAddress.size());
+        if (line.rfind(kPid, 0) == 0) {
+            const std::string digits = line.substr(kPid.size());
+            const bool number = !digits.empty() && digits.size() < 10 &&
+                                std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+            pid = number ? std::stoll(digits) : -1;
+        }
+    }
+    if (address.empty() || pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return {};
+    return address;
+}
+
 }  // namespace
 
 BusRelayLimits EnvironmentBuses::windowLimits()
@@ -45,8 +172,8 @@ BusRelayLimits EnvironmentBuses::windowLimits()
     return limits;
 }
 
-EnvironmentBuses::EnvironmentBuses(SetVariable setVariable, BusRelayLimits limits)
-    : m_setVariable(std::move(setVariable)), m_relay("Session relay", limits)
+EnvironmentBuses::EnvironmentBuses(SetVariable setVariable, BusRelayLimits limits, StoreFile storeFile)
+    : m_setVariable(std::move(setVariable)), m_storeFile(std::move(storeFile)), m_relay("Session relay", limits)
 {
 }
 
@@ -81,9 +208,35 @@ bool EnvironmentBuses::install()
         set(bus.variable, endpoint);
         m_installed.push_back({bus.variable, endpoint, bus.address});
     }
+    relayInputMethodBus();
     m_saved.emplace_back(kMarkVariable, environmentValue(kMarkVariable));
     set(kMarkVariable, self);
     return true;
+}
+
+void EnvironmentBuses::relayInputMethodBus()
+{
+    if (!m_storeFile || lowered(environmentValue(kInputMethodVariable).value_or(std::string())) != "ibus")
+        return;
+    std::string bus = inputMethodBusAddress(inputMethodBusFile());
+    std::string file;
+    if (!bus.empty()) {
+        const BusRelay::Served served = m_relay.serve(bus);
+        // Qt connects only while the process the file names runs: the endpoint's, this one.
+        if (!served.address.empty())
+            file = m_storeFile("# The input method's bus, through a relay of process " + std::to_string(::getpid()) +
+                               "\nIBUS_ADDRESS=" + served.address + "\nIBUS_DAEMON_PID=" + std::to_string(::getpid()) +
+                               "\n");
+        if (file.empty()) {
+            m_relay.close(served.id);
+            bus.clear();
+        }
+    }
+    // No bus to relay, or no file: no file named, and Qt connects to no input method, nor later
+    // to a daemon that starts meanwhile.
+    m_saved.emplace_back(kInputMethodBusFileVariable, environmentValue(kInputMethodBusFileVariable));
+    set(kInputMethodBusFileVariable, file);
+    m_installed.push_back({kInputMethodBusFileVariable, file, bus});
 }
 
 void EnvironmentBuses::uninstall()

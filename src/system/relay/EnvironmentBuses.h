@@ -7,6 +7,14 @@
 // window's thread at the first control and waits there for each answer; the accessibility bus
 // whose address the session bus hands out is relayed too (BusRelay.h).
 //
+// The input method's bus (IBus), which Qt's input context connects to inside the application
+// object's constructor when QT_IM_MODULE names it, is found by an address file (IBUS_ADDRESS_FILE,
+// else <config>/ibus/bus/<machine id>-<host>-<display>) whose daemon runs. Given a way to store a
+// file (`StoreFile`), the variable is pointed at a file of this process's naming a relay's
+// endpoint for that bus, or, with no bus to relay or no file stored, at none (empty): Qt then
+// connects to no input method, nor later to a daemon that starts meanwhile. Only whoever installs before the application object
+// is made can do this.
+//
 // libdbus reads these variables once, at the first bus it is asked for by type: install before
 // anything in the process connects to a bus. The system bus is left alone: the module reaches it
 // through its own link (SystemBusLink.h), and nothing in the process asks Qt for it.
@@ -26,12 +34,16 @@ public:
     // Sets a variable (none: unsets it). The module sets them through Qt, whose readers take its
     // lock; the default is setenv(3).
     using SetVariable = std::function<void(const char* name, const std::optional<std::string>& value)>;
+    // Stores `content` as a file of this process's own; its path, empty when it could not.
+    using StoreFile = std::function<std::string(const std::string& content)>;
 
     // The bounds where Qt waits on the window's thread: each call and each Hello at most a second;
     // a daemon that answers each step of a new connection within 2 s is used.
     static BusRelayLimits windowLimits();
 
-    explicit EnvironmentBuses(SetVariable setVariable = {}, BusRelayLimits limits = windowLimits());
+    // Without `storeFile` the input method's bus is left alone.
+    explicit EnvironmentBuses(SetVariable setVariable = {}, BusRelayLimits limits = windowLimits(),
+                              StoreFile storeFile = {});
     ~EnvironmentBuses();
     EnvironmentBuses(const EnvironmentBuses&) = delete;
     EnvironmentBuses& operator=(const EnvironmentBuses&) = delete;
@@ -46,7 +58,8 @@ public:
     // made once per address; empty when none could be made.
     std::string relayed(const std::string& address);
 
-    // The variables installed: name, the address Qt finds there now, the bus it stood for.
+    // The variables installed: name, the address (or the address file) Qt finds there now, the
+    // bus it stood for (empty: none).
     struct Relayed
     {
         std::string variable;
@@ -66,10 +79,16 @@ public:
     // The variable that marks a process whose buses are relayed (its value: the process id).
     static constexpr const char* kMarkVariable = "ECS_BUSES_RELAYED";
 
+    // The input method Qt is asked for, and the file that names the input method's bus.
+    static constexpr const char* kInputMethodVariable = "QT_IM_MODULE";
+    static constexpr const char* kInputMethodBusFileVariable = "IBUS_ADDRESS_FILE";
+
 private:
     void set(const char* name, const std::optional<std::string>& value);
+    void relayInputMethodBus();
 
     SetVariable m_setVariable;
+    StoreFile m_storeFile;
     BusRelay m_relay;
     std::vector<Relayed> m_installed;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;

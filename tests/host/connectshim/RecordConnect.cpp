@@ -1,0 +1,104 @@
+// Preloaded into the demo host by the test that holds every bus it may meet: records each
+// connect(2) the process makes, whether it succeeds or not, as one line appended to the file
+// ECS_CONNECT_LOG names: "<process id>\t<thread name>\t<address>\t<errno, 0 on success>".
+// An address is "unix:<path>", "unix:@<abstract name>", "inet:<address>:<port>", "inet6:[<address>]:<port>"
+// or "family:<number>"; bytes that are not printable are written as \xNN. Children inherit the
+// preload: the process id tells the host's own lines apart.
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string printable(const char* bytes, size_t size)
+{
+    std::string out;
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out.push_back(char(c));
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+std::string addressOf(const sockaddr* address, socklen_t length)
+{
+    if (!address || length < socklen_t(sizeof(sa_family_t)))
+        return "none";
+    switch (address->sa_family) {
+    case AF_UNIX: {
+        const auto* unix = reinterpret_cast<const sockaddr_un*>(address);
+        const size_t size = length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
+        if (size == 0)
+            return "unix:";
+        if (unix->sun_path[0] == '\0')
+            return "unix:@" + printable(unix->sun_path + 1, size - 1);
+        size_t end = 0;
+        while (end < size && unix->sun_path[end] != '\0')
+            ++end;
+        return "unix:" + printable(unix->sun_path, end);
+    }
+    case AF_INET: {
+        const auto* inet = reinterpret_cast<const sockaddr_in*>(address);
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &inet->sin_addr, text, sizeof text);
+        return std::string("inet:") + text + ":" + std::to_string(ntohs(inet->sin_port));
+    }
+    case AF_INET6: {
+        const auto* inet = reinterpret_cast<const sockaddr_in6*>(address);
+        char text[INET6_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET6, &inet->sin6_addr, text, sizeof text);
+        return std::string("inet6:[") + text + "]:" + std::to_string(ntohs(inet->sin6_port));
+    }
+    default: return "family:" + std::to_string(address->sa_family);
+    }
+}
+
+void record(const sockaddr* address, socklen_t length, int error)
+{
+    const char* log = std::getenv("ECS_CONNECT_LOG");
+    if (!log || !*log)
+        return;
+    char name[32] = {};
+    ::pthread_getname_np(::pthread_self(), name, sizeof name);
+    const std::string line = std::to_string(::getpid()) + "\t" + printable(name, std::char_traits<char>::length(name)) +
+                             "\t" + addressOf(address, length) + "\t" + std::to_string(error) + "\n";
+    // One write of the whole line: the threads' lines never mix.
+    const int file = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::write(file, line.data(), line.size());
+    ::close(file);
+}
+
+}  // namespace
+
+extern "C" {
+
+int connect(int socket, const sockaddr* address, socklen_t length)
+{
+    using Connect = int (*)(int, const sockaddr*, socklen_t);
+    static const auto real = reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, "connect"));
+    const int result = real(socket, address, length);
+    const int error = result == 0 ? 0 : errno;
+    record(address, length, error);
+    errno = error;
+    return result;
+}
+}
