@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include "core/utils/AtomicWriter.h"
+#include "core/utils/RegularFile.h"
 
 namespace korvel::ecs {
 
@@ -156,57 +157,23 @@ FileRead readResource(FileRead& read)
 // Opens a regular file of the kind's bound without waiting: -1 with the outcome settled.
 int openChecked(FileRead& read, qint64& size)
 {
+    using Found = regularfile::Opened::Found;
     const QByteArray name = QFile::encodeName(read.path);
-    struct stat status
-    {
-    };
-    // Looked at before it is opened: a named pipe is never opened, so nothing waits on it and
-    // no writer at its other end takes it for a reader.
-    if (::stat(name.constData(), &status) != 0) {
-        const int error = errno;
-        struct stat link
-        {
-        };
-        if (error == ENOENT && ::lstat(name.constData(), &link) == 0)
-            settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a link to nothing"));
-        else if (error == ENOENT || error == ENOTDIR)
-            settle(read, FileRead::Outcome::Missing);
-        else if (error == ELOOP)
-            settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a looping link"));
-        else
-            settle(read, FileRead::Outcome::Unreadable, systemError(error));
-        return -1;
+    const regularfile::Opened opened = regularfile::open(name.constData(), read.kind->limit, read.kind->cut);
+    switch (opened.found) {
+    case Found::Open: size = opened.size; return opened.fd;
+    case Found::Missing: settle(read, FileRead::Outcome::Missing); break;
+    case Found::DanglingLink:
+        settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a link to nothing"));
+        break;
+    case Found::LoopingLink: settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a looping link")); break;
+    case Found::NotRegular:
+        settle(read, FileRead::Outcome::Refused, QStringLiteral("it is ") + whatItIs(opened.mode));
+        break;
+    case Found::TooLarge: settle(read, FileRead::Outcome::Refused, tooLarge(opened.size, *read.kind)); break;
+    case Found::Unreadable: settle(read, FileRead::Outcome::Unreadable, systemError(opened.error)); break;
     }
-    if (!S_ISREG(status.st_mode)) {
-        settle(read, FileRead::Outcome::Refused, QStringLiteral("it is ") + whatItIs(status.st_mode));
-        return -1;
-    }
-    if (status.st_size > read.kind->limit && !read.kind->cut) {
-        settle(read, FileRead::Outcome::Refused, tooLarge(status.st_size, *read.kind));
-        return -1;
-    }
-    // Non-blocking, in case a pipe took its place since.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ELOOP)
-            settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a looping link"));
-        else if (error == ENOENT)
-            settle(read, FileRead::Outcome::Missing);
-        else
-            settle(read, FileRead::Outcome::Unreadable, systemError(error));
-        return -1;
-    }
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        (status.st_size > read.kind->limit && !read.kind->cut)) {
-        ::close(fd);
-        settle(read, FileRead::Outcome::Refused,
-               S_ISREG(status.st_mode) ? tooLarge(status.st_size, *read.kind)
-                                       : QStringLiteral("it is ") + whatItIs(status.st_mode));
-        return -1;
-    }
-    size = status.st_size;
-    return fd;
+    return -1;
 }
 
 }  // namespace

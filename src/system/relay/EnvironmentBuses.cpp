@@ -1,6 +1,5 @@
 #include "system/relay/EnvironmentBuses.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
+
+#include "core/utils/RegularFile.h"
 
 namespace korvel::ecs {
 
@@ -47,26 +48,7 @@ constexpr size_t kEnvironmentFileBytes = 64 * 1024;
 // nothing when it cannot be read or is larger than the bound.
 std::optional<std::string> smallFile(const std::string& path)
 {
-    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (file < 0)
-        return std::nullopt;
-    struct stat found
-    {
-    };
-    std::string content;
-    bool whole = ::fstat(file, &found) == 0 && S_ISREG(found.st_mode) && size_t(found.st_size) <= kEnvironmentFileBytes;
-    char chunk[4096];
-    while (whole) {
-        const ssize_t got = ::read(file, chunk, sizeof chunk);
-        if (got <= 0) {
-            whole = got == 0;
-            break;
-        }
-        content.append(chunk, size_t(got));
-        whole = content.size() <= kEnvironmentFileBytes;
-    }
-    ::close(file);
-    return whole ? std::optional<std::string>(content) : std::nullopt;
+    return regularfile::readSmall(path, kEnvironmentFileBytes);
 }
 
 std::string trimmed(std::string_view text)
