@@ -55,7 +55,7 @@ Rectangle {
                 }
             }
         }
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "rows"
             Layout.fillWidth: true
@@ -107,9 +107,9 @@ Rectangle {
                         }
                     }
                 }
-                MouseArea {
+                TapArea {
                     anchors.fill: parent
-                    onClicked: root.selectedRow = index
+                    onTapped: root.selectedRow = index
                 }
                 SelectionFrame { visible: index === root.selectedRow }
             }

@@ -71,9 +71,12 @@ Rectangle {
         contentWidth: width
         contentHeight: figures.implicitHeight + 2 * styles.padding
 
-        // In the page's right margin: the figures keep their width whether it shows or not (their
-        // height follows their width).
-        ScrollBar.vertical: ScrollBarZintra { objectName: "routePageScrollBar" }
+        // In the page's right margin, a finger's width on a touch screen: the figures keep their
+        // width whether it shows or not (their height follows their width).
+        ScrollBar.vertical: ScrollBarZintra {
+            id: bar
+            objectName: "routePageScrollBar"
+        }
 
         // Takes its own implicit height: bound to the view's, a layout's height loops through the
         // implicit height it lays out.
@@ -81,7 +84,7 @@ Rectangle {
             id: figures
             x: styles.padding
             y: styles.padding
-            width: scroller.width - 2 * styles.padding
+            width: scroller.width - styles.padding - Math.max(styles.padding, bar.thickness)
             spacing: styles.padding
 
             RowLayout {
