@@ -184,6 +184,22 @@ protected:
     {
         touchFinger();
         env.app->setLogBook(book);
+        // Read by their pages when the console starts: stored before.
+        for (int i = 1; i <= 4; ++i) {
+            Marker marker;
+            marker.index = i;
+            marker.position = QGeoCoordinate(54.4 + 0.01 * i, 2.9);
+            env.markers->insertMarker(marker);
+        }
+        for (int i = 0; i < 12; ++i) {
+            LogRecordAisTextMessage message;
+            message.time = static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()) - 60000u * i;
+            message.sourceMmsi = 244000100 + static_cast<uint64_t>(i);
+            message.sourceName = "SHIP " + std::to_string(i);
+            message.text = "Message " + std::to_string(i);
+            std::string id;
+            book->addAisTextMessage(message, id);
+        }
         setUpWithDscRadio();
         if (HasFatalFailure())
             return;
@@ -198,8 +214,8 @@ protected:
     }
 
     // Enough of everything that a list lists to fill it past its view: AIS ships round own ship
-    // (one in the dangerous-target alarm), alerts, routes, markers, NAVTEX messages, the logbook's
-    // track, alarms and event marks.
+    // (one in the dangerous-target alarm), alerts, routes, NAVTEX messages, the logbook's track,
+    // alarms and event marks (the markers and AIS messages are stored before the start).
     void seed()
     {
         auto* ship = env.app->GetOwnShip();
@@ -244,12 +260,6 @@ protected:
                 route->waypoints.push_back(wp);
             }
             env.app->GetRoutes()->addRoute(route);
-        }
-        for (int i = 1; i <= 4; ++i) {
-            Marker marker;
-            marker.index = i;
-            marker.position = QGeoCoordinate(54.4 + 0.01 * i, 2.9);
-            env.markers->insertMarker(marker);
         }
         const int64_t now = QDateTime::currentSecsSinceEpoch();
         for (int i = 0; i < 16; ++i) {
