@@ -124,11 +124,16 @@ Rectangle {
             }
             Repeater {
                 model: root.figureNames
-                RowLayout {
+                // The value beside its caption where both fit whole, else under it (a narrow
+                // page, a finger's scroll bar beside it).
+                GridLayout {
                     objectName: modelData[0]
                     Layout.fillWidth: true
-                    spacing: styles.padding
+                    columns: caption.implicitWidth + columnSpacing + value.implicitWidth <= width ? 2 : 1
+                    columnSpacing: styles.padding
+                    rowSpacing: 0
                     LabelZintra {
+                        id: caption
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                         font.pixelSize: styles.smallFontSize
@@ -136,7 +141,9 @@ Rectangle {
                         text: modelData[1]
                     }
                     LabelZintra {
+                        id: value
                         objectName: "value"
+                        Layout.alignment: Qt.AlignRight
                         font.pixelSize: styles.smallFontSize
                         color: styles.sideWidget.colorTextValue
                         text: root.figureTexts[index]
