@@ -509,8 +509,8 @@ protected:
         }
     }
 
-    // The views on the page (lists, tables and trees), each worked by a finger, and the page's
-    // scroll bars measured.
+    // The views on the page (lists, tables and trees) and its drop-downs' lists, each worked by a
+    // finger, and the page's scroll bars measured.
     void workPage(QQuickItem* page, const std::string& where)
     {
         ASSERT_NE(page, nullptr) << where;
@@ -529,6 +529,57 @@ protected:
                 return;
         }
         expectFingerBars(page, where + ", worked");
+        // The drop-downs' open lists, where they hold more than they show.
+        QList<QPointer<QQuickItem>> boxes;
+        // Those shown whole: the officer scrolls the page to the others first.
+        const auto whole = [](QQuickItem* box) {
+            return QRectF(testsupport::shownRect(box)).contains(screenwalk::sceneRect(box).adjusted(1, 1, -1, -1));
+        };
+        for (QQuickItem* box : page->findChildren<QQuickItem*>())
+            if (box->inherits("QQuickComboBox") && box->isVisible() && box->isEnabled() && whole(box))
+                boxes << box;
+        for (const QPointer<QQuickItem>& box : boxes)
+            if (box && box->isVisible() && whole(box))
+                workDropDown(box, where);
+    }
+
+    // A drop-down opened by a tap: where its list scrolls, its bar is a finger's size, and a finger
+    // swiping over its rows scrolls it and chooses nothing; closed again as it was.
+    void workDropDown(QQuickItem* box, const std::string& where)
+    {
+        auto* popup = box->property("popup").value<QObject*>();
+        auto* list = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (!list)
+            return;
+        const std::string name = where + ", " + itemName(box);
+        // An officer's hand between one box and the next: no double tap.
+        QTest::qWait(500);
+        tap(testsupport::centreOf(box));
+        if (!testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000)) {
+            ADD_FAILURE() << name << ": a tap did not open it";
+            return;
+        }
+        testsupport::waitFrames(window);
+        if (scrollsDown(list)) {
+            ++dropDownsWorked;
+            expectFingerBars(list, name);
+            const int chosen = box->property("currentIndex").toInt();
+            const double start = list->property("contentY").toDouble();
+            const double extent = list->property("contentHeight").toDouble() - list->height();
+            // Towards the end it can go: the list opens at the row chosen.
+            const bool forward = start - list->property("originY").toDouble() < extent / 2;
+            const QRect port = testsupport::shownRect(list);
+            const QPoint from(port.left() + port.width() / 3, port.top() + port.height() * (forward ? 2 : 1) / 3);
+            swipe(from, from + QPoint(0, forward ? -port.height() / 2 : port.height() / 2));
+            settle(list);
+            EXPECT_GT(std::abs(list->property("contentY").toDouble() - start),
+                      QGuiApplication::styleHints()->startDragDistance())
+                << name << ": its list did not scroll";
+            EXPECT_TRUE(popup->property("opened").toBool()) << name << ": a swipe closed its list";
+            EXPECT_EQ(box->property("currentIndex").toInt(), chosen) << name << ": a swipe chose";
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(testsupport::waitFor([&] { return !popup->property("visible").toBool(); }, 3000)) << name;
     }
 
     void walkEverything(const QSize& size)
@@ -561,6 +612,7 @@ protected:
     int viewsWorked = 0;
     int tapsWorked = 0;
     int barsSeen = 0;
+    int dropDownsWorked = 0;
     int shots = 0;
 };
 
@@ -571,7 +623,7 @@ TEST_F(TouchLists, EveryListScrollsUnderAFingerAndATapChooses)
         ASSERT_NO_FATAL_FAILURE(walkEverything(size));
     }
     std::cout << "walked " << pagesWalked << " pages: " << viewsWorked << " views swiped, " << tapsWorked << " tapped, "
-              << barsSeen << " scroll bars measured:\n";
+              << dropDownsWorked << " drop-downs' lists swiped, " << barsSeen << " scroll bars measured:\n";
     for (const std::string& name : workedViews)
         std::cout << "  " << name << "\n";
     std::cout << "without rows:\n";
