@@ -616,12 +616,14 @@ protected:
     int shots = 0;
 };
 
-TEST_F(TouchLists, EveryListScrollsUnderAFingerAndATapChooses)
+// At each of the host's screens, the console started afresh for it.
+class TouchListsAt : public TouchLists, public ::testing::WithParamInterface<QSize>
 {
-    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
-        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
-        ASSERT_NO_FATAL_FAILURE(walkEverything(size));
-    }
+};
+
+TEST_P(TouchListsAt, EveryListScrollsUnderAFingerAndATapChooses)
+{
+    ASSERT_NO_FATAL_FAILURE(walkEverything(GetParam()));
     std::cout << "walked " << pagesWalked << " pages: " << viewsWorked << " views swiped, " << tapsWorked << " tapped, "
               << dropDownsWorked << " drop-downs' lists swiped, " << barsSeen << " scroll bars measured:\n";
     for (const std::string& name : workedViews)
@@ -631,6 +633,11 @@ TEST_F(TouchLists, EveryListScrollsUnderAFingerAndATapChooses)
         std::cout << "  " << name << "\n";
     EXPECT_GT(viewsWorked, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, TouchListsAt, ::testing::Values(QSize(1280, 800), QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
 
 // The dangerous target's row on the alarm's face from end to end of the row, wherever the
 // officer has scrolled the targets table: at its left end, swiped across to its right end, and
