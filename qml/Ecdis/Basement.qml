@@ -7,11 +7,16 @@ Rectangle {
 
     property real sf: 1
     property bool touch: false
-    // The stored height; 0 while there is none.
+    // The height the operator chose since the start (dragged, minimised, maximised); 0 while none.
     property real storedHeight: 0
+    // The height an earlier run stored, read at the start; 0 while there is none. Until the
+    // operator chooses again it takes no more than `startLimit`: a panel left maximised does not
+    // leave the chart a strip at the next start, while an alarm may come in.
+    property real storedBefore: 0
     property real maxHeight: 600
     // The most a page's own height may take; the operator's height is not bound by it.
     property real preferredLimit: maxHeight
+    property real startLimit: maxHeight
     property string currentName: ""
     property bool opened: false
     readonly property real minHeight: 200 * sf
@@ -21,7 +26,8 @@ Rectangle {
         return loader && loader.item && loader.item.preferredHeight > 0 ? loader.item.preferredHeight + handle.height : 0
     }
     readonly property real panelHeight: clampHeight(storedHeight > 0 ? storedHeight
-                                                                     : Math.max(minHeight, Math.min(pagePreferredHeight, preferredLimit)))
+                                                    : storedBefore > 0 ? Math.min(storedBefore, startLimit)
+                                                    : Math.max(minHeight, Math.min(pagePreferredHeight, preferredLimit)))
 
     readonly property var pageNames: ["navtexWidget", "alertsWidget", "SencWidget", "ObservationWidget",
         "Settings", "Routes", "Logbook", "ObjectInfo", "Markers", "Help", "ManualUpdateRoot", "Radar",

@@ -190,7 +190,7 @@ TolvekWindow {
         readEcsSettings()
         rightPanel.pageIndex = Math.round(ruled(commonValue(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, 0), 0, common,
                                                  CommonData.OPENED_OVERVIEW_WIDGET_INDEX))
-        basement.storedHeight = ruled(commonValue(CommonData.BASEMENT_WIDGET_HEIGHT, 0), 0, common, CommonData.BASEMENT_WIDGET_HEIGHT)
+        basement.storedBefore = ruled(commonValue(CommonData.BASEMENT_WIDGET_HEIGHT, 0), 0, common, CommonData.BASEMENT_WIDGET_HEIGHT)
     }
 
     // The one style of the controls, and their fonts.
@@ -597,7 +597,7 @@ TolvekWindow {
                 visible = true
             }
             function close() { visible = false }
-            ListView {
+            ListViewZintra {
                 id: objectList
                 anchors.fill: parent
                 anchors.margins: styles.padding / 2
@@ -636,6 +636,8 @@ TolvekWindow {
         maxHeight: window.height * 3 / 4
         // Opened at a page's own height, the panel leaves the chart at least as much room.
         preferredLimit: (window.height - chartArea.y - (voyageStrip.visible ? voyageStrip.height : 0)) / 2
+        // At a start the chart keeps at least half the window, whatever height was stored.
+        startLimit: window.height / 2 - chartArea.y - (voyageStrip.visible ? voyageStrip.height : 0)
         onHeightChosen: window.storeCommon(CommonData.BASEMENT_WIDGET_HEIGHT, Math.round(height))
         onCloseRequested: {
             opened = false

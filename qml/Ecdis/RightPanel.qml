@@ -151,9 +151,13 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            contentWidth: width
+            // Clear of the bar while it shows.
+            contentWidth: width - sideBar.room
             interactive: contentHeight > height + 0.5
-            ScrollBar.vertical: ScrollBarZintra { objectName: "sidePageScrollBar" }
+            ScrollBar.vertical: ScrollBarZintra {
+                id: sideBar
+                objectName: "sidePageScrollBar"
+            }
             // What the shown page needs, measured once the window has laid out a frame: a layout
             // asked for its implicit height lays out its rows first, which follow the page's height.
             property real need: 0

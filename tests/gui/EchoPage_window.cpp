@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -200,6 +202,67 @@ TEST_F(EchoPage, TheBottomIsDrawnAtItsDepthInTheRangeShownInEveryPalette)
             EXPECT_GE(filled, 0.9 * (foot - below)) << "column " << x << ", rows " << below << ".." << foot;
         }
     }
+}
+
+// On a touch screen of 1280×800, under the alert row and the navigation data, the echo page has
+// little room; at 1920×1080 much more. With the bottom beyond the chosen range, at both: the plot
+// keeps the height its five depth steps need to hold their labels one and a half times over (so
+// no label meets the next and the bottom's line shows between them; the page scrolls rather than
+// squeeze it), the note that the range follows the depth stands above the plot, never over it,
+// and the page scrolls to show the whole plot.
+TEST_F(EchoPage, ThePlotReadsAndTheRangeNoteStandsClearOfItOnEveryScreen)
+{
+    struct Layout
+    {
+        QSize size;
+        bool touch;
+    };
+    QQuickItem* gramma = item("echoGramma");
+    QQuickItem* flick = item("diagramFlick");
+    QQuickItem* drawer = item("diagram");
+    QQuickItem* note = item("rangeFollowsDepth");
+    QQuickItem* scroller = item("echoPageScroller");
+    ASSERT_TRUE(gramma && flick && drawer && note && scroller);
+    echo()->setSetting(EchoSettings::CURRENT_SCALE, 20);
+    echo()->modifyParameters(QString::fromStdString(sim::NmeaSources().echo),
+                             {{"ze", 0.0}, {"zk", 0.0}, {"sentIndex", 0}});
+    for (const Layout& layout : {Layout{{1280, 800}, true}, Layout{{1920, 1080}, false}}) {
+        const std::string name = std::to_string(layout.size.width()) + "x" + std::to_string(layout.size.height()) +
+                                 (layout.touch ? " touch" : "");
+        SCOPED_TRACE(name);
+        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, layout.touch, false);
+        window->resize(layout.size);
+        ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(layout.size); }, 5000));
+        // The demo's bottom, beyond the chosen 20 m.
+        ASSERT_NO_FATAL_FAILURE(sound("SDDPT,57.6,0.0,100", 3));
+        ASSERT_TRUE(testsupport::waitFor([&] { return gramma->property("depthScale").toDouble() == 100; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return note->isVisible(); }, 5000));
+        ASSERT_TRUE(testsupport::waitFrames(window));
+
+        // A depth label as the diagram draws it: its tight box and 3 pixels about it.
+        const QFont font = drawer->property("font").value<QFont>();
+        const double label = QFontMetrics(font).tightBoundingRect("100 m").height() + 6;
+        const double plotHeight = gramma->property("plotHeight").toDouble();
+        EXPECT_GE(plotHeight, 5 * 1.5 * label) << "a step of " << plotHeight / 5 << " for labels " << label << " high";
+        const QRectF plot = flick->mapRectToScene(QRectF(0, 0, flick->width(), flick->height()));
+        const QRectF said = note->mapRectToScene(QRectF(0, 0, note->width(), note->height()));
+        EXPECT_FALSE(said.intersects(plot)) << "the note at " << said.y() << "+" << said.height() << ", the plot at "
+                                            << plot.y() << "+" << plot.height();
+        EXPECT_LE(said.bottom(), plot.top() + 0.5) << "above the plot";
+        // Scrolled to the plot, the whole plot is in view.
+        const double plotAt = flick->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+        scroller->setProperty(
+            "contentY",
+            std::min(plotAt, std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height())));
+        ASSERT_TRUE(testsupport::waitFrames(window));
+        const QRect view = testsupport::shownRect(scroller);
+        const QRectF shown = flick->mapRectToScene(QRectF(0, 0, flick->width(), flick->height()));
+        EXPECT_TRUE(QRectF(view).adjusted(-0.5, -0.5, 0.5, 0.5).contains(shown))
+            << "the plot fits the page: " << shown.height() << " in " << view.height();
+        testsupport::screenshotIfAsked(window, ("echo-plot-" + name).c_str());
+        scroller->setProperty("contentY", 0);
+    }
+    env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
 }
 
 }  // namespace

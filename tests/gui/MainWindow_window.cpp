@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include <QFile>
 #include <QGeoCoordinate>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlApplicationEngine>
@@ -169,6 +172,90 @@ TEST_F(MainWindowTest, ShowsTogglesAndRemembersBottomPages)
     EXPECT_FALSE(basement->property("opened").toBool());
     EXPECT_EQ(stored(CommonData::OPENED_BASEMENT_WIDGET).toString(), "");
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+// A bottom page left maximised at a shut-down opens again at the next start with the chart
+// keeping at least half the window, where a distress may show; maximised again by the officer,
+// the page takes its room. At both of the host's screen sizes, each through a start that reads
+// back what the last one stored.
+TEST_F(MainWindowTest, APageLeftMaximisedLeavesTheChartHalfTheWindowAtTheNextStart)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        ASSERT_TRUE(waitForScenes());
+        const auto show = [&] {
+            window()->showNormal();
+            window()->resize(size);
+            return testsupport::waitFor([&] { return window()->contentItem()->size() == QSizeF(size); }, 5000) &&
+                   testsupport::waitFrames(window());
+        };
+        const auto chart = [&] { return qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "main")); };
+        // Maximised with its own button, as the officer does.
+        const auto maximise = [&] {
+            auto* button = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "maximizeButton"));
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(testsupport::waitFor([&] { return button->isVisible() && button->width() > 0; }, 5000));
+            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(button));
+        };
+        ASSERT_TRUE(show());
+        // Open, unless the last start reopened it (a second call would close it).
+        QObject* panel = child("basement");
+        ASSERT_NE(panel, nullptr);
+        if (!panel->property("opened").toBool())
+            emit m_gui->openWidget("TargetsTableWidget");
+        ASSERT_EQ(panel->property("currentName").toString(), "TargetsTableWidget");
+        ASSERT_NO_FATAL_FAILURE(maximise());
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return stored(CommonData::BASEMENT_WIDGET_HEIGHT).toInt() == size.height() * 3 / 4; }, 5000))
+            << stored(CommonData::BASEMENT_WIDGET_HEIGHT).toInt();
+        ASSERT_TRUE(testsupport::waitFrames(window()));
+        ASSERT_LT(chart()->height(), size.height() / 2) << "maximised, the page takes the chart's room";
+        // Written by the common state's own save, which the next start reads.
+        const QString file = QString::fromStdString(m_paths.getApplicationPaths().configRoot) +
+                             "/application-ecs/current_config/common_data.json";
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                QFile f(file);
+                const QJsonObject stored =
+                    f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+                return stored.value("BASEMENT_WIDGET_HEIGHT").toInt() == size.height() * 3 / 4 &&
+                       stored.value("OPENED_BASEMENT_WIDGET").toString() == "TargetsTableWidget";
+            },
+            5000))
+            << "the height and the page written";
+
+        // The next start, on the same configuration.
+        m_ready.reset();
+        testsupport::releaseCore();
+        m_app = App::GetInstance();
+        m_app->Initialize(App::Zintra_VARUVO, m_paths.getApplicationPaths());
+        m_gui = m_app->GetGui();
+        m_ready = std::make_unique<QSignalSpy>(m_gui, &GuiBase::scenesReady);
+        ASSERT_TRUE(waitForScenes());
+        ASSERT_TRUE(show());
+        QObject* basement = child("basement");
+        ASSERT_NE(basement, nullptr);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                return basement->property("opened").toBool() &&
+                       basement->property("currentName").toString() == "TargetsTableWidget";
+            },
+            5000))
+            << "the page is open again";
+        ASSERT_TRUE(testsupport::waitFrames(window()));
+        EXPECT_GE(chart()->height(), size.height() / 2.0)
+            << "the page takes " << basement->property("height").toDouble();
+        EXPECT_EQ(stored(CommonData::BASEMENT_WIDGET_HEIGHT).toInt(), size.height() * 3 / 4)
+            << "the officer's height is kept";
+        testsupport::screenshotIfAsked(window(), ("restart-maximised-page-" + std::to_string(size.height())).c_str());
+
+        // Maximised again: the officer's choice holds.
+        ASSERT_NO_FATAL_FAILURE(maximise());
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return std::abs(basement->property("height").toDouble() - size.height() * 3.0 / 4) < 1.0; }, 5000))
+            << basement->property("height").toDouble();
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+    }
 }
 
 TEST_F(MainWindowTest, DialogsOfTheGuiRoot)

@@ -442,7 +442,8 @@ protected:
         std::vector<std::string> faults;
         const auto small = [](const QRectF& r) { return r.width() < 34.0 || r.height() < 34.0; };
         for (const ShownItem& c : controls) {
-            // A finger scrolls a view by the view itself; its scroll bar is the pointer's.
+            // A view's scroll bar is measured where every view is worked by a finger
+            // (TouchLists_window.cpp).
             if (c.shown.isEmpty() || !liesIn(c, within) ||
                 QString(c.item->metaObject()->className()).startsWith("ScrollBar_QML"))
                 continue;

@@ -59,6 +59,24 @@ Rectangle {
     color: styles.bottomWidget.colorBackground
 
     VoyageSource { id: unitSource }
+    // The widest value that must never break, an MMSI (nine of the font's widest figure), as a
+    // value shows it.
+    Repeater {
+        id: figures
+        model: 10
+        delegate: LabelZintra {
+            visible: false
+            font.bold: false
+            text: String(index).repeat(9)
+        }
+    }
+    readonly property real mmsiWidth: {
+        var widest = 0
+        for (var i = 0; i < figures.count; ++i)
+            if (figures.itemAt(i))
+                widest = Math.max(widest, figures.itemAt(i).implicitWidth)
+        return Math.ceil(widest) + 1
+    }
 
     // Scrolls where the panel leaves less room than the rows and the buttons need.
     Flickable {
@@ -69,27 +87,42 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
         contentHeight: column.height + 2 * styles.spacing
-        ScrollBar.vertical: ScrollBarZintra { objectName: "aisPageScrollBar" }
+        ScrollBar.vertical: ScrollBarZintra {
+            id: bar
+            objectName: "aisPageScrollBar"
+        }
 
+        // Clear of the bar while it shows.
         Column {
             id: column
             x: styles.spacing
             y: styles.spacing
-            width: scroller.width - 2 * styles.spacing
+            width: scroller.width - styles.spacing - Math.max(styles.spacing, bar.room)
             spacing: styles.spacing / 2
 
+            // Captions beside their values where the values then have room for a whole MMSI;
+            // else each value under its caption.
             GridLayout {
                 id: grid
+                readonly property real captionsWidth: {
+                    var widest = 0
+                    for (var i = 0; i < cells.count; i += 2)
+                        if (cells.itemAt(i))
+                            widest = Math.max(widest, cells.itemAt(i).implicitWidth)
+                    return widest
+                }
                 width: parent.width
-                columns: 2
+                columns: captionsWidth + columnSpacing + page.mmsiWidth <= width ? 2 : 1
                 columnSpacing: styles.spacing
                 Repeater {
+                    id: cells
                     model: page.rows.length * 2
                     delegate: LabelZintra {
                         objectName: (index % 2 ? "value_" : "caption_") + Math.floor(index / 2)
                         Layout.fillWidth: index % 2 === 1
                         textFormat: Text.PlainText
-                        // A value wraps in a narrow panel: an MMSI or a name cut short is no value.
+                        // A value wraps in a narrow panel, at a word's end where it can: an MMSI
+                        // or a name cut short is no value.
                         elide: index % 2 ? Text.ElideNone : Text.ElideRight
                         wrapMode: index % 2 ? Text.WrapAtWordBoundaryOrAnywhere : Text.NoWrap
                         font.bold: index % 2 === 0

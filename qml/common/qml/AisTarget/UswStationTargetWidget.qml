@@ -114,7 +114,8 @@ Rectangle {
             objectName: "uswTitle"
             Layout.fillWidth: true
             font.bold: true
-            wrapMode: Text.Wrap
+            // At a word's end only: an MMSI broken in two is misread.
+            wrapMode: Text.WordWrap
             textFormat: Text.PlainText
             text: widget.active ? "DSC " + (widget.info.mmsi === undefined ? widget.tr("N/D") : widget.info.mmsi)
                                 : widget.tr("No DSC target selected")

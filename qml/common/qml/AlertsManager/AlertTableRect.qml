@@ -76,7 +76,7 @@ Rectangle {
                 }
             }
         }
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "rows"
             Layout.fillWidth: true
@@ -130,9 +130,9 @@ Rectangle {
                         }
                     }
                 }
-                MouseArea {
+                TapArea {
                     anchors.fill: parent
-                    onClicked: root.choose(index)
+                    onTapped: root.choose(index)
                 }
                 // At the end of the alert's text: its target selected and the chart centred on it.
                 ButtonZintra {

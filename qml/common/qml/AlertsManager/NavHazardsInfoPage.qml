@@ -69,7 +69,7 @@ Rectangle {
                 }
             }
         }
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "hazards"
             Layout.fillWidth: true
@@ -99,9 +99,9 @@ Rectangle {
                         }
                     }
                 }
-                MouseArea {
+                TapArea {
                     anchors.fill: parent
-                    onClicked: {
+                    onTapped: {
                         root.selectedRow = index
                         root.model.highlightHazard(index)
                     }

@@ -142,7 +142,8 @@ ComboBox {
     // and its bar says so.
     popup: Popup {
         y: control.height
-        width: control.width
+        // A finger's bar beside the rows, not over them.
+        width: control.width + (rows.cut && styles.touchTarget > 0 ? rows.barWidth : 0)
         implicitHeight: Math.min(contentItem.implicitHeight,
                                  Math.max(1, Math.floor(300 * sdkView.sf / control.rowHeight)) * control.rowHeight)
         padding: 0
@@ -150,14 +151,18 @@ ComboBox {
         contentItem: ListView {
             id: rows
             readonly property bool cut: contentHeight > height + 0.5
-            readonly property real barWidth: 8 * sdkView.sf
+            // A finger's 9 mm on a touch screen, its handle never shorter.
+            readonly property real barWidth: Math.max(8 * sdkView.sf, styles.touchTarget)
             clip: true
+            // As the house's lists: a finger swipes the list from any row it shows.
+            pressDelay: styles.touch ? 120 : 0
             implicitHeight: contentHeight
             model: control.popup.visible ? control.delegateModel : null
             currentIndex: control.highlightedIndex
             ScrollBar.vertical: ScrollBar {
                 objectName: "dropDownScrollBar"
                 width: rows.barWidth
+                minimumSize: height > 0 ? Math.min(1, rows.barWidth / height) : 0
                 padding: 0
                 policy: rows.cut ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 visible: rows.cut

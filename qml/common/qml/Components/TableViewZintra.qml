@@ -2,7 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "ComponentStyle"
 
-// Table with row selection: a click starts a 200 ms timer; a second click in it selects from
+// Table with row selection (on a touch screen by a tap: a swipe scrolls): a click starts a 200 ms timer; a second click in it selects from
 // the anchor; otherwise single selection takes plain, Shift and Ctrl clicks, and in
 // multi-selection every click but Shift toggles its row. Ctrl+A selects all. Rows 30 high in
 // the zebra colours, a chosen one framed. The row delegates take the presses, so the view's own `currentRow` would
@@ -18,6 +18,10 @@ TolvekTableView {
     property int pendingModifiers: 0
     // A click waits for a second one before it counts.
     readonly property bool clickPending: clickTimer.running
+    // The face of a row that must stand apart from the rest (a target in an alarm), or undefined:
+    // `function (row) { … }`. The row's face lies under every cell and moves with the view, so
+    // that the row shows it however far the table is scrolled sideways.
+    property var rowMark: null
     signal rowClicked(int row)
 
     function isRowSelected(row) { return selectedRows.indexOf(row) >= 0 }
@@ -141,14 +145,19 @@ TolvekTableView {
     }
     rowDelegate: Rectangle {
         objectName: "tableRow"
+        readonly property var mark: typeof table.rowMark === "function" ? table.rowMark(styleData.row) : undefined
         height: Math.max(30 * sdkView.sf, styles.touchTarget)
-        color: table.isRowSelected(styleData.row) ? styles.tableWidget.colorRowBackgroundHighlighted
+        color: mark !== undefined ? mark
+               : table.isRowSelected(styleData.row) ? styles.tableWidget.colorRowBackgroundHighlighted
                : styleData.row % 2 ? styles.tableWidget.colorRowBackgroundFirst
                                    : styles.tableWidget.colorRowBackgroundSecond
-        MouseArea {
+        // The mouse chooses at the press; a finger at the tap, so that a finger swiping the
+        // table scrolls it and chooses nothing.
+        TapArea {
             anchors.fill: parent
             enabled: styleData.row !== undefined && styleData.row >= 0 && styleData.row < table.rowCount
-            onPressed: table.press(styleData.row, mouse.modifiers)
+            onPressed: if (!styles.touch) table.press(styleData.row, mouse.modifiers)
+            onTapped: if (styles.touch) table.press(styleData.row, modifiers)
         }
         SelectionFrame { visible: table.isRowSelected(styleData.row) }
     }

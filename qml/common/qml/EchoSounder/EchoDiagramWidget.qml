@@ -14,7 +14,7 @@ Rectangle {
 
     EchoSource { id: echo }
 
-    // Scrolls where the panel leaves less room than the bars and a few lines of the diagram need.
+    // Scrolls where the panel leaves less room than the bars and the least plot that reads need.
     Flickable {
         id: scroller
         objectName: "echoPageScroller"
@@ -24,13 +24,16 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
         contentHeight: column.height
-        ScrollBar.vertical: ScrollBarZintra { objectName: "echoPageScrollBar" }
+        ScrollBar.vertical: ScrollBarZintra {
+            id: bar
+            objectName: "echoPageScrollBar"
+        }
 
+        // Clear of the bar while it shows.
         ColumnLayout {
             id: column
-            width: scroller.width
-            height: Math.max(scroller.height,
-                             topBar.implicitHeight + bottomBar.implicitHeight + 3 * styles.controlHeight)
+            width: scroller.width - bar.room
+            height: Math.max(scroller.height, topBar.implicitHeight + bottomBar.implicitHeight + gramma.neededHeight)
             spacing: 0
             EchoTopBar {
                 id: topBar
@@ -38,9 +41,11 @@ Rectangle {
                 Layout.fillWidth: true
             }
             EchoGramma {
+                id: gramma
                 objectName: "echoGramma"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.minimumHeight: neededHeight
                 visible: root.visible
             }
             EchoBottomBar {

@@ -88,7 +88,7 @@ Rectangle {
         }
     }
 
-    ListView {
+    ListViewZintra {
         id: list
         objectName: "helpList"
         visible: root.listShown
@@ -96,12 +96,13 @@ Rectangle {
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
         anchors.margins: 10 * sdkView.sf
-        width: 250 * sdkView.sf + 10 * sdkView.sf
+        // The buttons, and beside them the bar while it shows.
+        width: 250 * sdkView.sf + Math.max(10 * sdkView.sf, helpBar.room)
         clip: true
         spacing: 10 * sdkView.sf
         boundsBehavior: Flickable.StopAtBounds
         model: root.manuals
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBarZintra { id: helpBar }
         delegate: ButtonZintra {
             readonly property var entry: root.splitEntry(modelData)
             readonly property string path: entry.path

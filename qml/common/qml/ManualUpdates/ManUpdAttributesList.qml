@@ -27,7 +27,7 @@ Item {
         }
     }
 
-    ListView {
+    ListViewZintra {
         id: rows
         objectName: "attributeRows"
         anchors.top: selectButton.bottom

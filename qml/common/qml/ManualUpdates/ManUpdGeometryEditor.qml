@@ -111,7 +111,7 @@ Column {
         }
     }
 
-    ListView {
+    ListViewZintra {
         id: list
         objectName: "points"
         width: root.width

@@ -89,7 +89,7 @@ PageFrame {
         }
     }
 
-    ListView {
+    ListViewZintra {
         id: list
         objectName: "createdSlaves"
         anchors.top: bar.bottom
@@ -109,9 +109,9 @@ PageFrame {
                 anchors.verticalCenter: parent.verticalCenter
                 text: modelData
             }
-            MouseArea {
+            TapArea {
                 anchors.fill: parent
-                onClicked: {
+                onTapped: {
                     page.selected = index
                     page.slaves.switchToSlave(index)
                 }

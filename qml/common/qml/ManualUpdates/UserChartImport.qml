@@ -14,7 +14,7 @@ PageFrame {
     readonly property bool importing: controller ? controller.importInProcess : false
     property int currentRow: -1
 
-    ListView {
+    ListViewZintra {
         id: list
         objectName: "importList"
         anchors.top: parent.top
@@ -43,9 +43,9 @@ PageFrame {
                 font.pixelSize: 14 * sdkView.sf
                 color: styles.bottomWidget.colorText
             }
-            MouseArea {
+            TapArea {
                 anchors.fill: parent
-                onClicked: page.currentRow = index
+                onTapped: page.currentRow = index
             }
             SelectionFrame { visible: index === page.currentRow }
         }

@@ -2,7 +2,7 @@ import QtQuick 2.15
 import "qrc:/common/qml/Components"
 
 // The attributes of the node opened; a double click opens an attribute's text, picture or panel.
-ListView {
+ListViewZintra {
     id: list
     objectName: "objectInfoAttributes"
 

@@ -7,7 +7,7 @@ import "qrc:/common/qml/Components/ComponentStyle"
 // The inspected spot as a tree: "Chart" with the cells, "Object" with the features. A row
 // shows the name (bold) and alias, the summary below them; the frame button draws the cell's
 // frame or marks the feature on the chart. A double click opens the node's attributes.
-C1.TreeView {
+TreeViewZintra {
     id: tree
     objectName: "objectInfoTree"
 
@@ -28,7 +28,6 @@ C1.TreeView {
     headerVisible: false
     selectionMode: C1.SelectionMode.SingleSelection
     selection: ItemSelectionModel { model: tree.model }
-    style: TreeViewZintraStyle {}
     rowDelegate: Rectangle {
         height: tree.rowHeight
         color: styleData.selected ? styles.controls.colorBackgroundHighlighted : "transparent"

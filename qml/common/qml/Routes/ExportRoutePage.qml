@@ -25,7 +25,7 @@ Rectangle {
             text: qsTr("Export route") + " " + (page.list && page.routeRow >= 0 && page.visible
                                                ? page.list.getRouteNameByIndex(page.routeRow) : "")
         }
-        ListView {
+        ListViewZintra {
             id: media
             objectName: "mediaList"
             Layout.fillWidth: true
@@ -44,7 +44,7 @@ Rectangle {
                     elide: Text.ElideMiddle
                     text: modelData
                 }
-                MouseArea { anchors.fill: parent; onClicked: media.currentIndex = index }
+                TapArea { anchors.fill: parent; onTapped: media.currentIndex = index }
                 SelectionFrame { visible: index === media.currentIndex }
             }
         }

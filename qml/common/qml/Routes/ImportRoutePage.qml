@@ -37,7 +37,7 @@ Rectangle {
             LabelZintra { Layout.fillWidth: true; text: qsTr("Route files") }
             BusyIndicatorRoute { running: page.searching }
         }
-        ListView {
+        ListViewZintra {
             id: files
             objectName: "fileList"
             Layout.fillWidth: true
@@ -57,7 +57,7 @@ Rectangle {
                     elide: Text.ElideMiddle
                     text: modelData
                 }
-                MouseArea { anchors.fill: parent; onClicked: files.currentIndex = index }
+                TapArea { anchors.fill: parent; onTapped: files.currentIndex = index }
                 SelectionFrame { visible: index === files.currentIndex }
             }
         }

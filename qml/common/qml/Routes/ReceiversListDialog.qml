@@ -54,7 +54,7 @@ DialogBlank {
                 model: ["RTZ", "RTZP"]
             }
         }
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "receiversList"
             width: parent.width
@@ -73,7 +73,7 @@ DialogBlank {
                     elide: Text.ElideRight
                     text: root.shownName(modelData)
                 }
-                MouseArea { anchors.fill: parent; onClicked: root.toggle(index) }
+                TapArea { anchors.fill: parent; onTapped: root.toggle(index) }
                 SelectionFrame { visible: root.selectedItems.indexOf(index) >= 0 }
             }
         }

@@ -31,7 +31,7 @@ Rectangle {
         anchors.margins: styles.padding
         LabelZintra { objectName: "title"; Layout.fillWidth: true; elide: Text.ElideRight; text: page.title }
         LabelZintra { text: qsTr("Description") }
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "hazardList"
             Layout.fillWidth: true

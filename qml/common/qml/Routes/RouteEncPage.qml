@@ -72,7 +72,7 @@ Rectangle {
                 }
             }
         }
-        ListView {
+        ListViewZintra {
             id: table
             objectName: "cellTable"
             Layout.fillWidth: true

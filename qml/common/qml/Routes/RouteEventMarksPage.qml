@@ -64,7 +64,7 @@ Rectangle {
             }
             Item { Layout.preferredWidth: 24 * sdkView.sf }
         }
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "markList"
             Layout.fillWidth: true

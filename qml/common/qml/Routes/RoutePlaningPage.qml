@@ -125,7 +125,7 @@ Rectangle {
             }
         }
 
-        ListView {
+        ListViewZintra {
             id: table
             objectName: "waypointTable"
             Layout.fillWidth: true

@@ -26,9 +26,9 @@ Rectangle {
             Layout.fillHeight: true
             color: row.dangerColors[Math.max(0, Math.min(4, dangerRole))]
             LabelZintra { anchors.centerIn: parent; text: dangerRole === 0 ? "\u2715" : dangerRole === 1 ? "\u2713" : "!" }
-            MouseArea {
+            TapArea {
                 anchors.fill: parent
-                onClicked: {
+                onTapped: {
                     if (dangerRole >= 2) {
                         row.planner.editor.btnShowDangersClicked(index)
                         row.planner.requestWidgetMode(6)

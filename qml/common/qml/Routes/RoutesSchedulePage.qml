@@ -41,7 +41,7 @@ Rectangle {
                 delegate: LabelZintra { Layout.preferredWidth: [28, 100, 110, 150, 110][index] * sdkView.sf; text: modelData }
             }
         }
-        ListView {
+        ListViewZintra {
             id: table
             objectName: "scheduleTable"
             Layout.fillWidth: true

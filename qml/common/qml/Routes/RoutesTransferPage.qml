@@ -91,7 +91,7 @@ Rectangle {
             }
         }
 
-        ListView {
+        ListViewZintra {
             id: table
             objectName: "transferTable"
             Layout.fillWidth: true
@@ -105,7 +105,7 @@ Rectangle {
                 width: table.width
                 height: 24 * sdkView.sf
                 color: index === page.currentRow ? styles.controls.colorBackgroundHighlighted : "transparent"
-                MouseArea { anchors.fill: parent; onClicked: page.currentRow = index }
+                TapArea { anchors.fill: parent; onTapped: page.currentRow = index }
                 RowLayout {
                     anchors.fill: parent
                     spacing: 0

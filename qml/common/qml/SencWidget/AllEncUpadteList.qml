@@ -49,7 +49,7 @@ Item {
         }
     }
 
-    ListView {
+    ListViewZintra {
         id: list
         objectName: "updatesList"
         anchors.left: parent.left

@@ -44,7 +44,7 @@ Item {
         text: page.stateIcon(value)
     }
 
-    C1.TreeView {
+    TreeViewZintra {
         id: treeView
         objectName: "ChartCollectionTree"
         anchors.left: parent.left
@@ -56,7 +56,6 @@ Item {
         selectionMode: C1.SelectionMode.SingleSelection
         selection: ItemSelectionModel { model: page.tree }
         onDoubleClicked: isExpanded(index) ? collapse(index) : expand(index)
-        style: TreeViewZintraStyle {}
 
         // Widths are stored once the stored ones are taken: the columns' first widths, set while
         // the view is made, are no choice of the officer's.

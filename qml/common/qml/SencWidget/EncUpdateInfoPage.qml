@@ -38,7 +38,7 @@ Item {
         }
     }
 
-    ListView {
+    ListViewZintra {
         id: list
         objectName: "recordsList"
         anchors.left: parent.left

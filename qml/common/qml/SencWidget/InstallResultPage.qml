@@ -75,7 +75,7 @@ Item {
         }
     }
 
-    ListView {
+    ListViewZintra {
         id: list
         objectName: "journalList"
         anchors.left: parent.left

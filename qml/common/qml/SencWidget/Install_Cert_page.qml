@@ -74,7 +74,7 @@ Item {
         }
     }
 
-    ListView {
+    ListViewZintra {
         id: list
         objectName: "foundCertificates"
         anchors.left: parent.left
@@ -109,9 +109,9 @@ Item {
                     text: page.rowDetails(model)
                 }
             }
-            MouseArea {
+            TapArea {
                 anchors.fill: parent
-                onClicked: page.selected = index
+                onTapped: page.selected = index
             }
             SelectionFrame { visible: index === page.selected }
         }

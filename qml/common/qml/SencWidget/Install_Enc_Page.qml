@@ -57,7 +57,7 @@ Item {
         }
     }
 
-    ListView {
+    ListViewZintra {
         id: list
         objectName: "foundCharts"
         anchors.left: parent.left
@@ -88,9 +88,9 @@ Item {
                     text: page.tr("Type:") + model.kind + " " + page.tr("Encryption:") + model.encryption
                 }
             }
-            MouseArea {
+            TapArea {
                 anchors.fill: parent
-                onClicked: page.selected = index
+                onTapped: page.selected = index
             }
             SelectionFrame { visible: index === page.selected }
         }

@@ -43,24 +43,24 @@ Item {
         anchors.margins: styles.spacing
         enabled: !page.loading
         clip: true
-        contentWidth: width
+        contentWidth: width - reportBar.room
         contentHeight: report.implicitHeight
         Rectangle {
-            width: view.width
+            width: view.contentWidth
             height: Math.max(view.height, report.implicitHeight)
             color: "white"
         }
         Text {
             id: report
             objectName: "reportText"
-            width: view.width
+            width: view.contentWidth
             padding: styles.padding
             wrapMode: Text.WordWrap
             textFormat: Text.RichText
             color: "black"
             text: page.html
         }
-        Q.ScrollBar.vertical: Q.ScrollBar {}
+        Q.ScrollBar.vertical: ScrollBarZintra { id: reportBar }
     }
 
     Q.BusyIndicator {

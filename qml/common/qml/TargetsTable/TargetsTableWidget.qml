@@ -167,6 +167,29 @@ PageFrame {
         font: numberMetrics.font
         text: "9999" + page.tr("min") + " 59" + page.tr("sec")
     }
+    // The widest an MMSI can be as a cell shows it: nine of its font's widest figure, with the
+    // cell's paddings.
+    Repeater {
+        id: figures
+        model: 10
+        delegate: TargetCell {
+            visible: false
+            text: String(index).repeat(9)
+        }
+    }
+    readonly property real numberWidth: {
+        var widest = 0
+        for (var i = 0; i < figures.count; ++i)
+            if (figures.itemAt(i))
+                widest = Math.max(widest, figures.itemAt(i).implicitWidth)
+        return Math.ceil(widest) + 1
+    }
+    // Never narrower than an MMSI, however the officer sizes the column: one cut short is misread.
+    function keepNumbersWhole() {
+        if (numberColumn.width < numberWidth)
+            numberColumn.width = numberWidth
+    }
+    onNumberWidthChanged: Qt.callLater(keepNumbersWhole)
     // The fastest speed AIS reports, 102.2 kn, in the unit shown.
     TextMetrics {
         id: speedMetrics
@@ -232,6 +255,10 @@ PageFrame {
             Layout.fillHeight: true
             model: page.view
             sortIndicatorVisible: true
+            // A row in an alarm on the alarm's face from end to end, however far it is scrolled.
+            rowMark: function (row) {
+                return page.dangerousAt(row, page.revision) ? styles.alertMostDangerousWidget.colorAlarm : undefined
+            }
             onSortIndicatorColumnChanged: page.headerPressed(sortIndicatorColumn)
             onSortIndicatorOrderChanged: page.headerPressed(sortIndicatorColumn)
             // The frame is the model's selection, whatever the click did to the view's own.
@@ -301,7 +328,9 @@ PageFrame {
             }
 
             C1.TableViewColumn {
-                role: "NumberRole"; title: "\u2116"; width: Math.max(90 * sdkView.sf, numberMetrics.advanceWidth + 14 * sdkView.sf)
+                id: numberColumn
+                role: "NumberRole"; title: "\u2116"; width: Math.max(90 * sdkView.sf, page.numberWidth)
+                onWidthChanged: Qt.callLater(page.keepNumbersWhole)
                 delegate: TargetCell {
                     objectName: "numberCell"
                     textFormat: Text.PlainText
@@ -430,7 +459,7 @@ PageFrame {
         spacing: styles.spacing
         visible: page.model !== null && page.model.mode === 1
 
-        ListView {
+        ListViewZintra {
             objectName: "detailList"
             Layout.fillWidth: true
             Layout.fillHeight: true

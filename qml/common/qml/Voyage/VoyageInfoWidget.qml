@@ -71,9 +71,12 @@ Rectangle {
         contentWidth: width
         contentHeight: figures.implicitHeight + 2 * styles.padding
 
-        // In the page's right margin: the figures keep their width whether it shows or not (their
-        // height follows their width).
-        ScrollBar.vertical: ScrollBarZintra { objectName: "routePageScrollBar" }
+        // In the page's right margin, a finger's width on a touch screen: the figures keep their
+        // width whether it shows or not (their height follows their width).
+        ScrollBar.vertical: ScrollBarZintra {
+            id: bar
+            objectName: "routePageScrollBar"
+        }
 
         // Takes its own implicit height: bound to the view's, a layout's height loops through the
         // implicit height it lays out.
@@ -81,7 +84,7 @@ Rectangle {
             id: figures
             x: styles.padding
             y: styles.padding
-            width: scroller.width - 2 * styles.padding
+            width: scroller.width - styles.padding - Math.max(styles.padding, bar.thickness)
             spacing: styles.padding
 
             RowLayout {
@@ -121,11 +124,16 @@ Rectangle {
             }
             Repeater {
                 model: root.figureNames
-                RowLayout {
+                // The value beside its caption where both fit whole, else under it (a narrow
+                // page, a finger's scroll bar beside it).
+                GridLayout {
                     objectName: modelData[0]
                     Layout.fillWidth: true
-                    spacing: styles.padding
+                    columns: caption.implicitWidth + columnSpacing + value.implicitWidth <= width ? 2 : 1
+                    columnSpacing: styles.padding
+                    rowSpacing: 0
                     LabelZintra {
+                        id: caption
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                         font.pixelSize: styles.smallFontSize
@@ -133,7 +141,9 @@ Rectangle {
                         text: modelData[1]
                     }
                     LabelZintra {
+                        id: value
                         objectName: "value"
+                        Layout.alignment: Qt.AlignRight
                         font.pixelSize: styles.smallFontSize
                         color: styles.sideWidget.colorTextValue
                         text: root.figureTexts[index]

@@ -24,9 +24,9 @@ Rectangle {
         textFormat: Text.PlainText
         text: (row.activated ? "\u2022 " : "") + row.name
     }
-    MouseArea {
+    TapArea {
         anchors.fill: parent
-        onClicked: {
+        onTapped: {
             row.picked()
             if (row.posts)
                 row.posts.postSelected(row.postIndex)

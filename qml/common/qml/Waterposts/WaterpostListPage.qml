@@ -25,7 +25,7 @@ Item {
         anchors.fill: parent
         spacing: styles.spacing
 
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "waterpostList"
             Layout.fillWidth: true

@@ -8,7 +8,7 @@ import ".."
 // Table style: header 32 high (a finger's 9 mm on a touch screen) with bold 16 captions and
 // 2-pixel separators (none after the last column), the sorted column's arrow at the top of its
 // caption (up ascending, 18 wide, 0.6 of a finger on a touch screen), zebra rows, 12 wide scroll
-// handles that a finger can drag.
+// bars (a finger's 9 mm on a touch screen) whose handles a finger can drag.
 TableViewStyle {
     id: style
 
@@ -19,14 +19,16 @@ TableViewStyle {
     activateItemOnSingleClick: false
     frame: Item {}
     corner: Item {}
+    // A finger's 9 mm across on a touch screen, and the handle never shorter.
+    minimumHandleLength: Math.max(30, styles.touchTarget)
     scrollBarBackground: Rectangle {
-        implicitWidth: 12 * sdkView.sf
-        implicitHeight: 12 * sdkView.sf
+        implicitWidth: Math.max(12 * sdkView.sf, styles.touchTarget)
+        implicitHeight: Math.max(12 * sdkView.sf, styles.touchTarget)
         color: styles.tableWidget.colorScrollBackground
     }
     handle: Item {
-        implicitWidth: 12 * sdkView.sf
-        implicitHeight: 12 * sdkView.sf
+        implicitWidth: Math.max(12 * sdkView.sf, styles.touchTarget)
+        implicitHeight: Math.max(12 * sdkView.sf, styles.touchTarget)
         Rectangle {
             anchors.fill: parent
             radius: 8

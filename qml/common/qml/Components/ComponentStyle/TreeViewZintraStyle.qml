@@ -19,14 +19,16 @@ TreeViewStyle {
     indentation: 20 * sdkView.sf
     frame: Item {}
     corner: Item {}
+    // A finger's 9 mm across on a touch screen, and the handle never shorter.
+    minimumHandleLength: Math.max(30, styles.touchTarget)
     scrollBarBackground: Rectangle {
-        implicitWidth: 12 * sdkView.sf
-        implicitHeight: 12 * sdkView.sf
+        implicitWidth: Math.max(12 * sdkView.sf, styles.touchTarget)
+        implicitHeight: Math.max(12 * sdkView.sf, styles.touchTarget)
         color: styles.tableWidget.colorScrollBackground
     }
     handle: Item {
-        implicitWidth: 12 * sdkView.sf
-        implicitHeight: 12 * sdkView.sf
+        implicitWidth: Math.max(12 * sdkView.sf, styles.touchTarget)
+        implicitHeight: Math.max(12 * sdkView.sf, styles.touchTarget)
         Rectangle {
             anchors.fill: parent
             radius: 8

@@ -42,7 +42,7 @@ DialogBlank {
         DialogTitle {
             text: root.title
         }
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "dialogList"
             width: parent.width
@@ -65,9 +65,9 @@ DialogBlank {
                     font.pixelSize: 14 * sdkView.sf
                     color: styles.controls.colorDialogText
                 }
-                MouseArea {
+                TapArea {
                     anchors.fill: parent
-                    onClicked: root.toggle(index)
+                    onTapped: root.toggle(index)
                 }
                 SelectionFrame { visible: root.isSelected(index) }
             }

@@ -95,8 +95,10 @@ Item {
             text: stored
             onStoredChanged: text = stored
             // The field takes the press from the row: a click on the name chooses the row as a
-            // click beside it does, highlighted with its panel open.
-            onPressed: if (!table.isRowSelected(styleData.row)) table.selectRow(styleData.row)
+            // click beside it does, highlighted with its panel open (a finger's as it lifts: a
+            // swipe that the table takes lifts nowhere).
+            onPressed: if (!styles.touch && !table.isRowSelected(styleData.row)) table.selectRow(styleData.row)
+            onReleased: if (styles.touch && !table.isRowSelected(styleData.row)) table.selectRow(styleData.row)
             onEditingFinished: {
                 if (text === stored)
                     return

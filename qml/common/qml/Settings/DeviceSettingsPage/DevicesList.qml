@@ -55,7 +55,7 @@ PageFrame {
         anchors.fill: parent
         spacing: styles.spacing
 
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "sensorsList"
             Layout.fillWidth: true
@@ -66,12 +66,12 @@ PageFrame {
             section.property: "typeRole"
             section.delegate: BarLabelZintra {
                 objectName: "sensorSection"
-                width: list.width
+                width: list.width - listBar.room
                 height: styles.headerHeight
                 text: page.sensors ? page.sensors.getSensorTypeText(Number(section)) : ""
             }
             delegate: DeviceDelegate {
-                width: list.width
+                width: list.width - listBar.room
                 privileged: page.privileged
                 misclosure: page.misclosures[idRole]
                 help: units
@@ -81,7 +81,7 @@ PageFrame {
                 onMisclosureClicked: page.sensors.showDiscrepancySensorId =
                                      page.sensors.showDiscrepancySensorId === idRole ? "" : idRole
             }
-            Q.ScrollBar.vertical: Q.ScrollBar {}
+            Q.ScrollBar.vertical: ScrollBarZintra { id: listBar }
         }
 
         RowLayout {

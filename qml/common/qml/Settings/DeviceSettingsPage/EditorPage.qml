@@ -70,10 +70,10 @@ PageFrame {
                 boundsBehavior: Flickable.StopAtBounds
                 Column {
                     id: formColumn
-                    width: flick.width - styles.spacing
+                    width: flick.width - Math.max(styles.spacing, formBar.room)
                     spacing: styles.spacing
                 }
-                Q.ScrollBar.vertical: Q.ScrollBar {}
+                Q.ScrollBar.vertical: ScrollBarZintra { id: formBar }
             }
             RowLayout {
                 spacing: styles.spacing

@@ -71,7 +71,7 @@ GroupFrame {
             Layout.fillHeight: true
             color: styles.bottomWidget.colorTextControlBackground
             radius: styles.radius
-            ListView {
+            ListViewZintra {
                 id: linesView
                 objectName: "monitorLines"
                 anchors.fill: parent
@@ -79,7 +79,7 @@ GroupFrame {
                 clip: true
                 model: monitor.lines
                 delegate: Text {
-                    width: linesView.width
+                    width: linesView.width - linesBar.room
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                     font.family: fontDroid.name
@@ -87,7 +87,7 @@ GroupFrame {
                     color: styles.bottomWidget.colorTextControlText
                     text: modelData
                 }
-                Q.ScrollBar.vertical: Q.ScrollBar {}
+                Q.ScrollBar.vertical: ScrollBarZintra { id: linesBar }
             }
         }
     }

@@ -68,7 +68,7 @@ PageFrame {
             }
         }
 
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "connectionsList"
             Layout.fillWidth: true
@@ -86,9 +86,9 @@ PageFrame {
                 width: list.width
                 height: styles.headerHeight
                 color: index === page.selected ? styles.controls.colorBackgroundHighlighted : "transparent"
-                MouseArea {
+                TapArea {
                     anchors.fill: parent
-                    onClicked: page.selected = index
+                    onTapped: page.selected = index
                     onDoubleClicked: if (page.privileged) page.edit(index)
                 }
                 RowLayout {

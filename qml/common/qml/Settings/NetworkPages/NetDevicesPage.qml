@@ -26,7 +26,7 @@ PageFrame {
         text: qsTr("The network service is not available")
     }
 
-    ListView {
+    ListViewZintra {
         id: list
         objectName: "devicesList"
         anchors.top: unavailable.bottom

@@ -58,7 +58,7 @@ PageFrame {
             }
         }
 
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "wifiDevices"
             Layout.fillWidth: true

@@ -108,7 +108,7 @@ PageFrame {
             LabelZintra { text: qsTr("Version"); Layout.preferredWidth: styles.fieldWidth / 2; font.bold: true }
             LabelZintra { text: qsTr("File"); Layout.fillWidth: true; font.bold: true }
         }
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "backups"
             Layout.fillWidth: true
@@ -128,9 +128,9 @@ PageFrame {
                     LabelZintra { text: model.VersionRole; Layout.preferredWidth: styles.fieldWidth / 2 }
                     LabelZintra { text: model.FileRole; Layout.fillWidth: true; elide: Text.ElideMiddle }
                 }
-                MouseArea {
+                TapArea {
                     anchors.fill: parent
-                    onClicked: page.current = index
+                    onTapped: page.current = index
                 }
                 SelectionFrame { visible: index === page.current }
             }

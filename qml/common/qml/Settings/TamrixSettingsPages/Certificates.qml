@@ -37,7 +37,7 @@ PageFrame {
             text: page.tr("Certificates:")
             font.bold: true
         }
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "certificatesList"
             width: parent.width
@@ -57,9 +57,9 @@ PageFrame {
                     anchors.leftMargin: styles.padding
                     text: modelData
                 }
-                MouseArea {
+                TapArea {
                     anchors.fill: parent
-                    onClicked: page.current = index
+                    onTapped: page.current = index
                 }
                 SelectionFrame { visible: index === page.current }
             }

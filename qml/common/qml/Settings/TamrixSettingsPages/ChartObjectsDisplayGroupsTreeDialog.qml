@@ -42,7 +42,7 @@ DialogBlank {
                 }
             }
         }
-        C1.TreeView {
+        TreeViewZintra {
             id: tree
             objectName: "displayGroupsTree"
             anchors.top: tabs.bottom
@@ -52,7 +52,6 @@ DialogBlank {
             width: parent.width
             model: root.treeModel
             headerVisible: false
-            style: TreeViewZintraStyle {}
             onDoubleClicked: isExpanded(index) ? collapse(index) : expand(index)
             C1.TableViewColumn {
                 role: "dataRole"

@@ -25,7 +25,7 @@ PageFrame {
         spacing: styles.spacing
         enabled: page.privileged
 
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "rules"
             Layout.fillWidth: true

@@ -24,7 +24,7 @@ PageFrame {
         spacing: styles.spacing
         enabled: !page.syncing
 
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "deviceNodes"
             Layout.fillWidth: true

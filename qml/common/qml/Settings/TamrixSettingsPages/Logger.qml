@@ -110,7 +110,7 @@ PageFrame {
             }
         }
         ShowInfoZintra { objectName: "info"; Layout.fillWidth: true; target: page.menu }
-        ListView {
+        ListViewZintra {
             id: trace
             objectName: "trace"
             Layout.fillWidth: true

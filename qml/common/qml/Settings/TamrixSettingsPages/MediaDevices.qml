@@ -35,7 +35,7 @@ PageFrame {
             visible: page.devices !== null && page.devices.available && list.count === 0
             text: qsTr("No removable media")
         }
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "media"
             Layout.fillWidth: true

@@ -77,7 +77,7 @@ PageFrame {
                 }
             }
         }
-        ListView {
+        ListViewZintra {
             id: table
             objectName: "shortcutsTable"
             Layout.fillWidth: true

@@ -135,7 +135,7 @@ PageFrame {
                 Layout.fillHeight: true
                 color: styles.bottomWidget.colorBackgroundSecond
                 radius: styles.radius
-                ListView {
+                ListViewZintra {
                     id: messageList
                     objectName: "messages"
                     anchors.fill: parent

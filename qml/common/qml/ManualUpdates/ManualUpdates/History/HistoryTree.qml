@@ -8,7 +8,7 @@ import "qrc:/common/qml/Components/Dialogs"
 
 // The tree of the history and from-chart pages: cells, their objects and the objects' slaves,
 // with locate, edit and delete buttons. Expanded cells stay expanded across rebuilds.
-C1.TreeView {
+TreeViewZintra {
     id: tree
 
     // The stack the object page is pushed on.
@@ -47,7 +47,6 @@ C1.TreeView {
 
     selectionMode: C1.SelectionMode.SingleSelection
     selection: ItemSelectionModel { model: tree.model }
-    style: TreeViewZintraStyle {}
     onDoubleClicked: toggle(index)
 
     Connections {

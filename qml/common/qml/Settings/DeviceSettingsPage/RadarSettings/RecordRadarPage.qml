@@ -72,7 +72,7 @@ PageFrame {
             BusyIndicatorRoute { running: page.exporting }
         }
 
-        ListView {
+        ListViewZintra {
             id: list
             objectName: "recordsList"
             Layout.fillWidth: true
@@ -98,9 +98,9 @@ PageFrame {
                         text: SizeRole !== undefined ? SizeRole : ""
                     }
                 }
-                MouseArea {
+                TapArea {
                     anchors.fill: parent
-                    onClicked: page.records.setSelection(index, !SelectedRole)
+                    onTapped: page.records.setSelection(index, !SelectedRole)
                 }
                 SelectionFrame { visible: SelectedRole }
             }

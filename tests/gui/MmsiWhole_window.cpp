@@ -1,0 +1,219 @@
+// An MMSI read wrong is a DSC call to the wrong ship: wherever the main window shows one (the AIS
+// side page, the DSC side page, the targets table, the alert row, the alert list, the SOS
+// banner), at the host's two screen sizes, it stands on one line, neither broken onto the next
+// nor cut short nor cut off. Every text shown that holds a known MMSI is found by walking the
+// window, whatever its name.
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QGeoCoordinate>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FakeTargets.h"
+#include "nmea/NmeaDecoder.h"
+#include "gui/ConsoleWindowFixture.h"
+#include "gui/PageOpener.h"
+#include "gui/ScreenWalk.h"
+#include "common/QuickItems.h"
+#include "common/TestSupport.h"
+#include "core/Lookup.h"
+#include "korvel/event_dispatch/Events.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
+#include "targets/Targets.h"
+#include "targets/UswRadioStationHandler.h"
+
+ECS_STARTS_THREADS;
+
+namespace {
+
+using korvel::ecs::settings::EcsSettings;
+using korvel::event_dispatch::EventIdentity;
+using screenwalk::itemName;
+
+const QStringList kMmsis = {"257000009", "257400001"};
+
+// What is wrong with how `text` shows `mmsi`, or "": broken across lines as the label lays its
+// text out, cut short by its elision, or cut off by an item it lies in.
+std::string mmsiFault(QQuickItem* text, const QString& mmsi, const screenwalk::ShownItem& shown)
+{
+    const QString s = text->property("text").toString();
+    const int at = s.indexOf(mmsi);
+    const QFont font = text->property("font").value<QFont>();
+    const double room =
+        text->width() - text->property("leftPadding").toDouble() - text->property("rightPadding").toDouble();
+    const int wrap = text->property("wrapMode").toInt();
+    QTextLayout layout(s, font);
+    QTextOption option;
+    option.setWrapMode(static_cast<QTextOption::WrapMode>(wrap));
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int first = -1, last = -1, lineNo = 0;
+    double lineWidth = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++lineNo) {
+        line.setLineWidth(wrap == QTextOption::NoWrap ? 1e6 : room);
+        if (at >= line.textStart() && at < line.textStart() + line.textLength())
+            first = lineNo;
+        if (at + mmsi.size() - 1 >= line.textStart() && at + mmsi.size() - 1 < line.textStart() + line.textLength()) {
+            last = lineNo;
+            lineWidth = line.cursorToX(at + mmsi.size());
+        }
+    }
+    layout.endLayout();
+    if (first != last)
+        return "broken across lines " + std::to_string(first) + " and " + std::to_string(last);
+    // As the label lays it out: cut short (elided) or running past its width.
+    const std::string measures = " (" + std::to_string(lineWidth) + " of letters in " + std::to_string(room) + ", " +
+                                 font.toString().toStdString() + ", width " + std::to_string(text->width()) + " in " +
+                                 std::to_string(text->parentItem() ? text->parentItem()->width() : -1) + ")";
+    if (text->property("truncated").toBool()) {
+        const int elide = text->property("elide").toInt();
+        const QString elided = QFontMetricsF(font).elidedText(s, static_cast<Qt::TextElideMode>(elide), room);
+        if (elide == Qt::ElideNone || !elided.contains(mmsi))
+            return "cut short to \"" + elided.toStdString() + "\"" + measures;
+    } else if (wrap == QTextOption::NoWrap && text->property("elide").toInt() == Qt::ElideNone &&
+               text->property("contentWidth").toDouble() > room + 0.5) {
+        return "runs past its label" + measures;
+    }
+    const QRectF drawn = text->mapRectToScene(screenwalk::lettersOf(text, false));
+    if (QQuickItem* clipper = screenwalk::hidesForGood(shown.cutBy, text, drawn))
+        return "cut off by " + itemName(clipper);
+    return {};
+}
+
+class MmsiWhole : public ConsoleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        setUpWithDscRadio();
+        if (HasFatalFailure())
+            return;
+        testsupport::takeQtWarnings();
+    }
+    void TearDown() override
+    {
+        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
+        ConsoleWindowTest::TearDown();
+    }
+    bool showAt(const QSize& size, bool touch) const
+    {
+        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
+        window->showNormal();
+        window->resize(size);
+        return testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000) &&
+               testsupport::waitFrames(window);
+    }
+    void showSidePage(const QString& name) const
+    {
+        QQuickItem* panel = item("rightPanel");
+        const int page = panel->property("pageNames").toStringList().indexOf(name);
+        for (int i = 0; i < 10 && panel->property("shownIndex").toInt() != page; ++i) {
+            click(item("nextSidePage"));
+            testsupport::waitFrames(window, 1);
+        }
+        ASSERT_EQ(panel->property("shownIndex").toInt(), page) << name.toStdString();
+        testsupport::waitFrames(window);
+    }
+    // The ferry in the dangerous-target alarm, and a ship's distress call heard from the radio
+    // station through the module's intake.
+    void standing() const
+    {
+        sim::InjectedTarget ferry;
+        ferry.id = 257000009;
+        ferry.name = "SKARVEL FERRY";
+        ferry.position = QGeoCoordinate(54.01, 3.05);
+        ferry.cog = 171.6;
+        ferry.sog = 5.0;
+        env.sdk->fakeTargets().inject(ferry);
+        const std::wstring text = L"Dangerous target 257000009 SKARVEL FERRY";
+        env.alerts->raise(env.alerts->createKey("", "CPA257000009", 3050), korvel::bam::Alarm, korvel::bam::CategoryA,
+                          L"CPA/TCPA", text, L"Dangerous target");
+        sim::NmeaDecoder decoder;
+        for (const char* sentence :
+             {"CDDSC,12,2574000010,12,06,00,0540000301,1007,,,S,E", "CDDSE,1,1,A,2574000010,00,48470467"}) {
+            const auto decoded = decoder.decode(sim::withChecksum(sentence));
+            ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded) << sentence;
+            for (const auto& event : decoded.events)
+                env.dispatcher->deliver(static_cast<int>(Events::SensorData), EventIdentity{}, event);
+        }
+        ASSERT_TRUE(testsupport::waitFor([&] { return item("sosBanner")->isVisible(); }, 5000));
+    }
+    void select(unsigned long mmsi, bool dsc) const
+    {
+        std::shared_ptr<ITarget> target;
+        if (dsc)
+            ASSERT_TRUE(korvel::ecs::lookup::uswRadioStationHandler()->getTarget(mmsi, target));
+        else
+            target = env.sdk->fakeTargets().target(ITarget::Ais, mmsi);
+        ASSERT_TRUE(target);
+        auto* targets = korvel::ecs::lookup::targets();
+        if (!target->isEqual(targets->getSelectedTarget()))
+            targets->selectTarget(target);
+    }
+    // Every text the window shows that holds a known MMSI, each whole; the MMSIs found.
+    std::set<QString> expectWholeMmsis(const std::string& where) const
+    {
+        std::set<QString> found;
+        testsupport::waitFrames(window, 3);
+        std::vector<screenwalk::ShownItem> controls, texts;
+        screenwalk::walkWindow(window, controls, texts);
+        for (const screenwalk::ShownItem& t : texts) {
+            if (!t.item->inherits("QQuickText") || t.shown.isEmpty())
+                continue;
+            const QString s = t.item->property("text").toString();
+            for (const QString& mmsi : kMmsis) {
+                if (!s.contains(mmsi))
+                    continue;
+                found.insert(mmsi);
+                const std::string fault = mmsiFault(t.item, mmsi, t);
+                EXPECT_EQ(fault, "") << where << ": " << mmsi.toStdString() << " in " << itemName(t.item) << " \""
+                                     << s.toStdString() << "\"";
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(MmsiWhole, EveryMmsiShownStandsWholeOnOneLine)
+{
+    ASSERT_NO_FATAL_FAILURE(standing());
+    struct Layout
+    {
+        QSize size;
+        bool touch;
+    };
+    for (const Layout& layout : {Layout{{1920, 1080}, false}, Layout{{1280, 800}, true}}) {
+        const std::string name = std::to_string(layout.size.width()) + "x" + std::to_string(layout.size.height()) +
+                                 (layout.touch ? " touch" : "");
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(showAt(layout.size, layout.touch));
+        // The ferry's AIS page beside the alert row and the banner.
+        ASSERT_NO_FATAL_FAILURE(select(257000009, false));
+        ASSERT_NO_FATAL_FAILURE(showSidePage("AIS"));
+        EXPECT_EQ(expectWholeMmsis(name + ", AIS page").count("257000009"), 1u);
+        testsupport::screenshotIfAsked(window, ("mmsi-ais-page-" + name).c_str());
+        // The ship in distress's page.
+        ASSERT_NO_FATAL_FAILURE(select(257400001, true));
+        ASSERT_NO_FATAL_FAILURE(showSidePage("DSC target"));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return item("uswTitle")->property("text").toString() == "DSC 257400001"; }, 5000));
+        EXPECT_EQ(expectWholeMmsis(name + ", DSC page").count("257400001"), 1u);
+        // The bottom pages that list them.
+        for (const char* page : {"TargetsTableWidget", "alertsWidget"}) {
+            testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), page);
+            const auto found = expectWholeMmsis(name + ", " + page);
+            EXPECT_EQ(found.count("257000009"), 1u) << page;
+            testsupport::screenshotIfAsked(window, ("mmsi-" + std::string(page) + "-" + name).c_str());
+        }
+    }
+}
+
+}  // namespace
