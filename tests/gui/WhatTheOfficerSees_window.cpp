@@ -33,6 +33,7 @@
 #include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "shell/MessagesModel.h"
 #include "system/Licenses.h"
 #include "widgets/WaterpostController.h"
 #include "widgets/WaterpostsModel.h"
