@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QMetaMethod>
 #include <QOpenGLContext>
 #include <QThreadPool>
 #include <QTimeZone>
@@ -336,6 +337,8 @@ void TolvekWindow::startUp(QOpenGLContext* context)
         m_sceneInfoTimer->setInterval(m_sceneInfoIntervalMs);
         m_sceneInfoTimer->start();
     }
+
+    followForCursorReadout();
 
     if (m_stateMachine)
         m_stateMachine->initialize();
@@ -670,23 +673,82 @@ double TolvekWindow::getSceneBestScale(QObject* object)
     return value;
 }
 
+void TolvekWindow::setCursorAt(IScene* scene, const QPointF& position)
+{
+    m_cursorItem = scene ? scene->item() : nullptr;
+    m_cursorPixel = position;
+    m_cursorPlace = QGeoCoordinate();
+    tellCursorReadout();
+}
+
 void TolvekWindow::setCursorGeoPosition(const QGeoCoordinate& position)
 {
-    if (!m_ownShip) {
-        m_ownShip = lookup::ownShip(lookup::quiet);
-    }
-    if (!m_ownShip)
-        return;
-    const QGeoCoordinate ownPosition = m_ownShip->position();
+    m_cursorItem = nullptr;
+    m_cursorPlace = position;
+    tellCursorReadout();
+}
+
+QGeoCoordinate TolvekWindow::cursorPlace() const
+{
+    if (!m_cursorItem)
+        return m_cursorPlace;
+    auto* scene = dynamic_cast<IScene*>(m_cursorItem.data());
+    ISDKScene* sdkScene = scene ? scene->sdkScene() : nullptr;
+    QPointF geo;
+    if (!sdkScene || !sdkScene->convertPoint(ISDKScene::ItemToGeo, m_cursorPixel, geo))
+        return {};
+    return QGeoCoordinate(geo.y(), geo.x());
+}
+
+void TolvekWindow::tellCursorReadout()
+{
+    const QGeoCoordinate place = cursorPlace();
     // Without a fix there is nothing to measure from: the read-out shows no value. An invalid
-    // position is the pointer off the chart.
+    // place is the pointer off the chart. The figures are the target pages' own (the engine's
+    // geodesic from own ship now), so that the two agree on the same mark.
     double bearing = qQNaN();
     double distance = qQNaN();
-    if (ownPosition.isValid() && position.isValid()) {
-        bearing = ownPosition.azimuthTo(position);
-        distance = ecsUtils::convertMetersToNm(ownPosition.distanceTo(position));
+    if (place.isValid() && !vessel::bearingDistanceFromOwnShip(place, bearing, distance))
+        bearing = distance = qQNaN();
+    emit cursorGeoPositionChanged(place, bearing, distance);
+}
+
+void TolvekWindow::scheduleCursorReadout()
+{
+    // Nothing to tell with the pointer off the chart.
+    if (m_cursorReadoutScheduled || (!m_cursorItem && !m_cursorPlace.isValid()))
+        return;
+    m_cursorReadoutScheduled = true;
+    // Later in the pass: the motion mode has moved the chart for the same change by then.
+    postTo(this, [this] {
+        m_cursorReadoutScheduled = false;
+        if (m_cursorItem || m_cursorPlace.isValid())
+            tellCursorReadout();
+    });
+}
+
+void TolvekWindow::followForCursorReadout()
+{
+    if (vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet)) {
+        connect(ownShip, &vessel::OwnShip::positionChanged, this, &TolvekWindow::scheduleCursorReadout,
+                Qt::UniqueConnection);
+        // In head-up and course-up the chart turns under the pointer.
+        connect(ownShip, &vessel::OwnShip::hdgChanged, this, &TolvekWindow::scheduleCursorReadout,
+                Qt::UniqueConnection);
+        connect(ownShip, &vessel::OwnShip::cogChanged, this, &TolvekWindow::scheduleCursorReadout,
+                Qt::UniqueConnection);
     }
-    emit cursorGeoPositionChanged(position, bearing, distance);
+    // The engine's item tells a move of its centre and a change of its scale by these.
+    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("scheduleCursorReadout()"));
+    for (QQuickItem* item : {m_mainItem.data(), m_overviewItem.data()}) {
+        if (!item)
+            continue;
+        for (const char* signal : {"centerChanged()", "chartScaleChanged()"}) {
+            const int index = item->metaObject()->indexOfSignal(signal);
+            if (index >= 0)
+                connect(item, item->metaObject()->method(index), this, slot, Qt::UniqueConnection);
+        }
+    }
 }
 
 // Scene information

@@ -96,6 +96,12 @@ public:
     int currentToolState() const override { return static_cast<int>(getCurrentStateType()); }
     bool hasToolStates() const override { return m_stateMachine != nullptr; }
     StateMachine* stateMachine() const { return m_stateMachine; }
+    // The read-out of the place under the pointer resting over `scene` at `position` (the scene
+    // item's pixels): its position, and its bearing and distance from own ship, told now and again
+    // at each change of own ship or of the chart under the pointer, for as long as it rests there.
+    void setCursorAt(IScene* scene, const QPointF& position);
+    // The read-out of a place, told now and again at each change of own ship; an invalid one is
+    // the pointer off the chart, with nothing to read out.
     void setCursorGeoPosition(const QGeoCoordinate& position);
     unsigned number() const { return m_number; }
     void setNumber(unsigned number) { m_number = number; }
@@ -150,6 +156,8 @@ protected slots:
 
 private slots:
     void onOwnShipDimensionsChanged();
+    // Once per pass of the event loop, after own ship or the chart changed: the read-out again.
+    void scheduleCursorReadout();
 
 private:
     struct SceneInfoInput;
@@ -170,12 +178,21 @@ private:
     ISDKScene* storedSceneOf(const QString& name) const;
     void applyStoredScales(settings::CommonData* common);
     void applyStoredPositions(settings::CommonData* common);
+    // The read-out follows own ship and both charts.
+    void followForCursorReadout();
+    // The place the read-out names now (under the resting pointer, the chart as it lies now).
+    QGeoCoordinate cursorPlace() const;
+    void tellCursorReadout();
 
     unsigned m_number = 0;
     IScene* m_mainScene = nullptr;
     IScene* m_overviewScene = nullptr;
     QTimer* m_sceneInfoTimer = nullptr;
-    QPointer<vessel::OwnShip> m_ownShip;
+    // The pointer the read-out follows: over that scene item at that pixel, or a fixed place.
+    QPointer<QQuickItem> m_cursorItem;
+    QPointF m_cursorPixel;
+    QGeoCoordinate m_cursorPlace;
+    bool m_cursorReadoutScheduled = false;
     StateMachine* m_stateMachine = nullptr;
     MainSceneMotionModeStrategy* m_mainMotionStrategy = nullptr;
     OverviewSceneMotionModeStrategy* m_overviewMotionStrategy = nullptr;
