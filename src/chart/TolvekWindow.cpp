@@ -330,6 +330,10 @@ void TolvekWindow::startUp(QOpenGLContext* context)
     }
 
     if (m_number == 0) {
+        // Own ship's area and distance mark at each of its positions, besides the timer's run.
+        if (vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet))
+            connect(ownShip, &vessel::OwnShip::positionChanged, this, &TolvekWindow::surveyOwnShipPlace,
+                    Qt::UniqueConnection);
         m_sceneInfoTimer = new QTimer(this);
         m_sceneInfoTimer->setObjectName(QStringLiteral("sceneInfoTimer"));
         // The destructor waits for the pool, so the task may use the window as it is.
@@ -755,6 +759,22 @@ void TolvekWindow::followForCursorReadout()
 
 bool TolvekWindow::startSceneInfoCollection()
 {
+    return startSurvey(true);
+}
+
+void TolvekWindow::surveyOwnShipPlace()
+{
+    // Only while the surveys run (the first window's, until the GUI root's shutdown).
+    if (!m_sceneInfoTimer || !m_sceneInfoTimer->isActive())
+        return;
+    // Set first: a run under way that ends now still sees it and starts the next.
+    m_ownShipSurveyAgain = true;
+    if (startSurvey(false))
+        m_ownShipSurveyAgain = false;
+}
+
+bool TolvekWindow::startSurvey(bool whole)
+{
     // A collection still under way makes the next tick redundant.
     if (m_sceneInfoRunning.exchange(true))
         return false;
@@ -776,7 +796,7 @@ bool TolvekWindow::startSceneInfoCollection()
     }
     input.width = static_cast<int>(m_mainItem->width());
     input.height = static_cast<int>(m_mainItem->height());
-    input.status = gui->systemStatusModel() != nullptr;
+    input.status = whole && gui->systemStatusModel() != nullptr;
     input.navigation = gui->navigationWidgetModel() != nullptr;
     vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     input.ownShip = ownShip ? ownShip->position() : QGeoCoordinate();
@@ -789,6 +809,9 @@ bool TolvekWindow::startSceneInfoCollection()
             LOG_E << "scene information: unknown error";
         }
         m_sceneInfoRunning = false;
+        // Own ship moved on while this run went: its place again, from where it is now.
+        if (m_ownShipSurveyAgain.exchange(false))
+            postTo(this, [this] { surveyOwnShipPlace(); });
     });
     return true;
 }
@@ -863,9 +886,14 @@ void TolvekWindow::asyncCollectSceneInfo()
         }
     }
 
-    if (input.navigation && input.ownShip.isValid() && cellsInfo->coversPosition(input.ownShip)) {
+    if (input.navigation) {
+        // Own ship's area and distance mark are where it is now: none known there (no position,
+        // no chart, no mark) clears what an earlier place gave.
+        info.areaName = QString();
+        info.distanceMark = DistanceMarkInfo();
         std::vector<IChartCellSP> cells;
-        if (cellsInfo->getCells({input.ownShip}, cells) && !cells.empty() && cells.front()) {
+        if (input.ownShip.isValid() && cellsInfo->coversPosition(input.ownShip) &&
+            cellsInfo->getCells({input.ownShip}, cells) && !cells.empty() && cells.front()) {
             writeEncUnderOwnship(cells.front());
             QVariant national;
             const bool useNational =

@@ -158,6 +158,9 @@ private slots:
     void onOwnShipDimensionsChanged();
     // Once per pass of the event loop, after own ship or the chart changed: the read-out again.
     void scheduleCursorReadout();
+    // Own ship's area and distance mark surveyed for its new position: at once, or when the run
+    // under way ends.
+    void surveyOwnShipPlace();
 
 private:
     struct SceneInfoInput;
@@ -166,6 +169,8 @@ private:
 
     void startUp(QOpenGLContext* context);
     void applySceneInfo(const SceneInfo& info);
+    // A survey run: the whole, or own ship's place only (no status indicators).
+    bool startSurvey(bool whole);
     // Logs a failed ENC record once per cell and reason.
     void noteEncFailure(const QString& cell, const char* reason);
     void hookScenes(QOpenGLContext* context);
@@ -207,6 +212,8 @@ private:
     // What the GUI thread read for the run under way; written only while no run goes.
     std::unique_ptr<SceneInfoInput> m_sceneInfoInput;
     std::atomic<bool> m_sceneInfoRunning{false};
+    // Own ship moved while a run went: its place is surveyed again after it.
+    std::atomic<bool> m_ownShipSurveyAgain{false};
     // The cell of the last ENC record written; set only once the logbook took it.
     std::mutex m_encMutex;
     QString m_lastEncName;
