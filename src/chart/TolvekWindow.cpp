@@ -339,7 +339,9 @@ void TolvekWindow::startUp(QOpenGLContext* context)
         // The destructor waits for the pool, so the task may use the window as it is.
         connect(m_sceneInfoTimer, &QTimer::timeout, this, &TolvekWindow::startSceneInfoCollection);
         m_sceneInfoTimer->setInterval(m_sceneInfoIntervalMs);
-        m_sceneInfoTimer->start();
+        // Not after the surveys were stopped (the GUI root's shutdown came before the context).
+        if (!m_surveysStopped)
+            m_sceneInfoTimer->start();
     }
 
     followForCursorReadout();
@@ -818,6 +820,7 @@ bool TolvekWindow::startSurvey(bool whole)
 
 void TolvekWindow::stopSceneInfoCollection()
 {
+    m_surveysStopped = true;
     if (m_sceneInfoTimer)
         m_sceneInfoTimer->stop();
     waitForPool(m_sceneInfoPool);

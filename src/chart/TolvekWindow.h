@@ -113,7 +113,8 @@ public:
     // what it needs of the GUI here and runs asyncCollectSceneInfo on the window's pool; false
     // (nothing started) while the previous run is still going or without a main scene.
     bool startSceneInfoCollection();
-    // No more surveys; returns once the one under way has ended.
+    // No more surveys, also none a later start-up would begin; returns once the one under way
+    // has ended.
     void stopSceneInfoCollection();
     // The survey itself, on the pool thread: engine queries only; the findings reach the GUI
     // models by a queued call.
@@ -214,6 +215,7 @@ private:
     std::atomic<bool> m_sceneInfoRunning{false};
     // Own ship moved while a run went: its place is surveyed again after it.
     std::atomic<bool> m_ownShipSurveyAgain{false};
+    bool m_surveysStopped = false;  // for good
     // The cell of the last ENC record written; set only once the logbook took it.
     std::mutex m_encMutex;
     QString m_lastEncName;
