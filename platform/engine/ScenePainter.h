@@ -245,6 +245,9 @@ void paintGrounding(QPainter& painter, const SceneSnapshot& scene, const ViewPro
 // what those layers of the scene keep goes into the snapshot with snapshotToolLayers.
 void paintToolLayers(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot);
+// The ERBL's label, "1.23 NM  045.6°": range and bearing from the origin to the point on the
+// WGS-84 geodesic, as the engine's inverse problem answers them.
+QString erblLabel(const QGeoCoordinate& origin, const QGeoCoordinate& point);
 // The stored manual updates and user-chart objects, and the geometry being edited with its
 // selected point (UserObjectsPainter.cpp).
 void paintUserObjects(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include "FakeLayers.h"
 #include "ScenePainter.h"
 #include "sdk/CustomLayers.h"
@@ -43,10 +45,7 @@ void paintErbl(QPainter& p, const SceneSnapshot& s, const ViewProjection& projec
     p.drawLine(end + QPointF(-6, 0), end + QPointF(6, 0));
     p.drawLine(end + QPointF(0, -6), end + QPointF(0, 6));
 
-    const double range = s.erbl->origin.distanceTo(s.erbl->point) / kMetresPerNm;
-    const double bearing = s.erbl->origin.azimuthTo(s.erbl->point);
-    const QString label =
-        QStringLiteral("%1 NM  %2\u00b0").arg(range, 0, 'f', 2).arg(bearing, 5, 'f', 1, QLatin1Char('0'));
+    const QString label = erblLabel(s.erbl->origin, s.erbl->point);
     QFont font = p.font();
     font.setPixelSize(13);
     font.setBold(true);
@@ -57,6 +56,21 @@ void paintErbl(QPainter& p, const SceneSnapshot& s, const ViewProjection& projec
     p.setPen(colour);
     p.drawText(at, Qt::AlignCenter, label);
 }
+
+}  // namespace
+
+QString erblLabel(const QGeoCoordinate& origin, const QGeoCoordinate& point)
+{
+    double metres = 0.0, azimuth = 0.0, back = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(origin.latitude(), origin.longitude(), point.latitude(), point.longitude(),
+                                             metres, azimuth, back);
+    const double bearing = azimuth < 0.0 ? azimuth + 360.0 : azimuth;
+    return QStringLiteral("%1 NM  %2\u00b0")
+        .arg(metres / kMetresPerNm, 0, 'f', 2)
+        .arg(bearing, 5, 'f', 1, QLatin1Char('0'));
+}
+
+namespace {
 
 void paintLoupeContour(QPainter& p, const SceneSnapshot& s, const ViewProjection& projection, const QColor& colour)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QMetaMethod>
 #include <QOpenGLContext>
 #include <QThreadPool>
 #include <QTimeZone>
@@ -329,13 +330,21 @@ void TolvekWindow::startUp(QOpenGLContext* context)
     }
 
     if (m_number == 0) {
+        // Own ship's area and distance mark at each of its positions, besides the timer's run.
+        if (vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet))
+            connect(ownShip, &vessel::OwnShip::positionChanged, this, &TolvekWindow::surveyOwnShipPlace,
+                    Qt::UniqueConnection);
         m_sceneInfoTimer = new QTimer(this);
         m_sceneInfoTimer->setObjectName(QStringLiteral("sceneInfoTimer"));
         // The destructor waits for the pool, so the task may use the window as it is.
         connect(m_sceneInfoTimer, &QTimer::timeout, this, &TolvekWindow::startSceneInfoCollection);
         m_sceneInfoTimer->setInterval(m_sceneInfoIntervalMs);
-        m_sceneInfoTimer->start();
+        // Not after the surveys were stopped (the GUI root's shutdown came before the context).
+        if (!m_surveysStopped)
+            m_sceneInfoTimer->start();
     }
+
+    followForCursorReadout();
 
     if (m_stateMachine)
         m_stateMachine->initialize();
@@ -670,28 +679,103 @@ double TolvekWindow::getSceneBestScale(QObject* object)
     return value;
 }
 
+void TolvekWindow::setCursorAt(IScene* scene, const QPointF& position)
+{
+    m_cursorItem = scene ? scene->item() : nullptr;
+    m_cursorPixel = position;
+    m_cursorPlace = QGeoCoordinate();
+    tellCursorReadout();
+}
+
 void TolvekWindow::setCursorGeoPosition(const QGeoCoordinate& position)
 {
-    if (!m_ownShip) {
-        m_ownShip = lookup::ownShip(lookup::quiet);
-    }
-    if (!m_ownShip)
-        return;
-    const QGeoCoordinate ownPosition = m_ownShip->position();
+    m_cursorItem = nullptr;
+    m_cursorPlace = position;
+    tellCursorReadout();
+}
+
+QGeoCoordinate TolvekWindow::cursorPlace() const
+{
+    if (!m_cursorItem)
+        return m_cursorPlace;
+    auto* scene = dynamic_cast<IScene*>(m_cursorItem.data());
+    ISDKScene* sdkScene = scene ? scene->sdkScene() : nullptr;
+    QPointF geo;
+    if (!sdkScene || !sdkScene->convertPoint(ISDKScene::ItemToGeo, m_cursorPixel, geo))
+        return {};
+    return QGeoCoordinate(geo.y(), geo.x());
+}
+
+void TolvekWindow::tellCursorReadout()
+{
+    const QGeoCoordinate place = cursorPlace();
     // Without a fix there is nothing to measure from: the read-out shows no value. An invalid
-    // position is the pointer off the chart.
+    // place is the pointer off the chart. The figures are the target pages' own (the engine's
+    // geodesic from own ship now), so that the two agree on the same mark.
     double bearing = qQNaN();
     double distance = qQNaN();
-    if (ownPosition.isValid() && position.isValid()) {
-        bearing = ownPosition.azimuthTo(position);
-        distance = ecsUtils::convertMetersToNm(ownPosition.distanceTo(position));
+    if (place.isValid() && !vessel::bearingDistanceFromOwnShip(place, bearing, distance))
+        bearing = distance = qQNaN();
+    emit cursorGeoPositionChanged(place, bearing, distance);
+}
+
+void TolvekWindow::scheduleCursorReadout()
+{
+    // Nothing to tell with the pointer off the chart.
+    if (m_cursorReadoutScheduled || (!m_cursorItem && !m_cursorPlace.isValid()))
+        return;
+    m_cursorReadoutScheduled = true;
+    // Later in the pass: the motion mode has moved the chart for the same change by then.
+    postTo(this, [this] {
+        m_cursorReadoutScheduled = false;
+        if (m_cursorItem || m_cursorPlace.isValid())
+            tellCursorReadout();
+    });
+}
+
+void TolvekWindow::followForCursorReadout()
+{
+    if (vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet)) {
+        connect(ownShip, &vessel::OwnShip::positionChanged, this, &TolvekWindow::scheduleCursorReadout,
+                Qt::UniqueConnection);
+        // In head-up and course-up the chart turns under the pointer.
+        connect(ownShip, &vessel::OwnShip::hdgChanged, this, &TolvekWindow::scheduleCursorReadout,
+                Qt::UniqueConnection);
+        connect(ownShip, &vessel::OwnShip::cogChanged, this, &TolvekWindow::scheduleCursorReadout,
+                Qt::UniqueConnection);
     }
-    emit cursorGeoPositionChanged(position, bearing, distance);
+    // The engine's item tells a move of its centre and a change of its scale by these.
+    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("scheduleCursorReadout()"));
+    for (QQuickItem* item : {m_mainItem.data(), m_overviewItem.data()}) {
+        if (!item)
+            continue;
+        for (const char* signal : {"centerChanged()", "chartScaleChanged()"}) {
+            const int index = item->metaObject()->indexOfSignal(signal);
+            if (index >= 0)
+                connect(item, item->metaObject()->method(index), this, slot, Qt::UniqueConnection);
+        }
+    }
 }
 
 // Scene information
 
 bool TolvekWindow::startSceneInfoCollection()
+{
+    return startSurvey(true);
+}
+
+void TolvekWindow::surveyOwnShipPlace()
+{
+    // Only while the surveys run (the first window's, until the GUI root's shutdown).
+    if (!m_sceneInfoTimer || !m_sceneInfoTimer->isActive())
+        return;
+    // Set first: a run under way that ends now still sees it and starts the next.
+    m_ownShipSurveyAgain = true;
+    if (startSurvey(false))
+        m_ownShipSurveyAgain = false;
+}
+
+bool TolvekWindow::startSurvey(bool whole)
 {
     // A collection still under way makes the next tick redundant.
     if (m_sceneInfoRunning.exchange(true))
@@ -714,7 +798,7 @@ bool TolvekWindow::startSceneInfoCollection()
     }
     input.width = static_cast<int>(m_mainItem->width());
     input.height = static_cast<int>(m_mainItem->height());
-    input.status = gui->systemStatusModel() != nullptr;
+    input.status = whole && gui->systemStatusModel() != nullptr;
     input.navigation = gui->navigationWidgetModel() != nullptr;
     vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     input.ownShip = ownShip ? ownShip->position() : QGeoCoordinate();
@@ -727,12 +811,16 @@ bool TolvekWindow::startSceneInfoCollection()
             LOG_E << "scene information: unknown error";
         }
         m_sceneInfoRunning = false;
+        // Own ship moved on while this run went: its place again, from where it is now.
+        if (m_ownShipSurveyAgain.exchange(false))
+            postTo(this, [this] { surveyOwnShipPlace(); });
     });
     return true;
 }
 
 void TolvekWindow::stopSceneInfoCollection()
 {
+    m_surveysStopped = true;
     if (m_sceneInfoTimer)
         m_sceneInfoTimer->stop();
     waitForPool(m_sceneInfoPool);
@@ -801,9 +889,14 @@ void TolvekWindow::asyncCollectSceneInfo()
         }
     }
 
-    if (input.navigation && input.ownShip.isValid() && cellsInfo->coversPosition(input.ownShip)) {
+    if (input.navigation) {
+        // Own ship's area and distance mark are where it is now: none known there (no position,
+        // no chart, no mark) clears what an earlier place gave.
+        info.areaName = QString();
+        info.distanceMark = DistanceMarkInfo();
         std::vector<IChartCellSP> cells;
-        if (cellsInfo->getCells({input.ownShip}, cells) && !cells.empty() && cells.front()) {
+        if (input.ownShip.isValid() && cellsInfo->coversPosition(input.ownShip) &&
+            cellsInfo->getCells({input.ownShip}, cells) && !cells.empty() && cells.front()) {
             writeEncUnderOwnship(cells.front());
             QVariant national;
             const bool useNational =

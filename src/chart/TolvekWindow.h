@@ -96,6 +96,12 @@ public:
     int currentToolState() const override { return static_cast<int>(getCurrentStateType()); }
     bool hasToolStates() const override { return m_stateMachine != nullptr; }
     StateMachine* stateMachine() const { return m_stateMachine; }
+    // The read-out of the place under the pointer resting over `scene` at `position` (the scene
+    // item's pixels): its position, and its bearing and distance from own ship, told now and again
+    // at each change of own ship or of the chart under the pointer, for as long as it rests there.
+    void setCursorAt(IScene* scene, const QPointF& position);
+    // The read-out of a place, told now and again at each change of own ship; an invalid one is
+    // the pointer off the chart, with nothing to read out.
     void setCursorGeoPosition(const QGeoCoordinate& position);
     unsigned number() const { return m_number; }
     void setNumber(unsigned number) { m_number = number; }
@@ -107,7 +113,8 @@ public:
     // what it needs of the GUI here and runs asyncCollectSceneInfo on the window's pool; false
     // (nothing started) while the previous run is still going or without a main scene.
     bool startSceneInfoCollection();
-    // No more surveys; returns once the one under way has ended.
+    // No more surveys, also none a later start-up would begin; returns once the one under way
+    // has ended.
     void stopSceneInfoCollection();
     // The survey itself, on the pool thread: engine queries only; the findings reach the GUI
     // models by a queued call.
@@ -150,6 +157,11 @@ protected slots:
 
 private slots:
     void onOwnShipDimensionsChanged();
+    // Once per pass of the event loop, after own ship or the chart changed: the read-out again.
+    void scheduleCursorReadout();
+    // Own ship's area and distance mark surveyed for its new position: at once, or when the run
+    // under way ends.
+    void surveyOwnShipPlace();
 
 private:
     struct SceneInfoInput;
@@ -158,6 +170,8 @@ private:
 
     void startUp(QOpenGLContext* context);
     void applySceneInfo(const SceneInfo& info);
+    // A survey run: the whole, or own ship's place only (no status indicators).
+    bool startSurvey(bool whole);
     // Logs a failed ENC record once per cell and reason.
     void noteEncFailure(const QString& cell, const char* reason);
     void hookScenes(QOpenGLContext* context);
@@ -170,12 +184,21 @@ private:
     ISDKScene* storedSceneOf(const QString& name) const;
     void applyStoredScales(settings::CommonData* common);
     void applyStoredPositions(settings::CommonData* common);
+    // The read-out follows own ship and both charts.
+    void followForCursorReadout();
+    // The place the read-out names now (under the resting pointer, the chart as it lies now).
+    QGeoCoordinate cursorPlace() const;
+    void tellCursorReadout();
 
     unsigned m_number = 0;
     IScene* m_mainScene = nullptr;
     IScene* m_overviewScene = nullptr;
     QTimer* m_sceneInfoTimer = nullptr;
-    QPointer<vessel::OwnShip> m_ownShip;
+    // The pointer the read-out follows: over that scene item at that pixel, or a fixed place.
+    QPointer<QQuickItem> m_cursorItem;
+    QPointF m_cursorPixel;
+    QGeoCoordinate m_cursorPlace;
+    bool m_cursorReadoutScheduled = false;
     StateMachine* m_stateMachine = nullptr;
     MainSceneMotionModeStrategy* m_mainMotionStrategy = nullptr;
     OverviewSceneMotionModeStrategy* m_overviewMotionStrategy = nullptr;
@@ -190,6 +213,9 @@ private:
     // What the GUI thread read for the run under way; written only while no run goes.
     std::unique_ptr<SceneInfoInput> m_sceneInfoInput;
     std::atomic<bool> m_sceneInfoRunning{false};
+    // Own ship moved while a run went: its place is surveyed again after it.
+    std::atomic<bool> m_ownShipSurveyAgain{false};
+    bool m_surveysStopped = false;  // for good
     // The cell of the last ENC record written; set only once the logbook took it.
     std::mutex m_encMutex;
     QString m_lastEncName;

@@ -706,8 +706,9 @@ bool ViewingState::cursorAt(IScene* scene, const QPointF& position, QGeoCoordina
     }
     if (!scenePosToGeoCoordinate(scene, position, geo))
         return false;
+    // The read-out follows the place under the pointer while it rests.
     if (m_window)
-        m_window->setCursorGeoPosition(geo);
+        m_window->setCursorAt(scene, position);
     return true;
 }
 

@@ -379,10 +379,33 @@ void VoyageProcessor::startTrackingVoyage()
     m_timer->setInterval(m_intervalMs);
     connect(m_timer, &QTimer::timeout, this, &VoyageProcessor::trackVoyage);
     m_timer->start();
+    // A step at each fix as well: the figures taken from own ship are those of where it is.
+    if (vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet))
+        m_fixConnection =
+            connect(ownShip, &vessel::OwnShip::positionChanged, this, &VoyageProcessor::scheduleStepAtFix);
+}
+
+void VoyageProcessor::scheduleStepAtFix()
+{
+    if (m_stepAtFixScheduled)
+        return;
+    m_stepAtFixScheduled = true;
+    // Later in the pass: the fix's course and speed have come too, and a fix's two sentences
+    // make one step.
+    postTo(this, [this] {
+        m_stepAtFixScheduled = false;
+        if (!m_fixConnection || !m_timer)
+            return;  // no longer tracking
+        // The timer's next step a whole interval after this one: without fixes it steps on.
+        m_timer->start();
+        trackVoyage();
+    });
 }
 
 void VoyageProcessor::stopTrackingVoyage()
 {
+    disconnect(m_fixConnection);
+    m_fixConnection = {};
     if (!m_timer || !m_timer->isActive())
         return;
     m_timer->disconnect();

@@ -94,6 +94,8 @@ signals:
 private slots:
     void activateRouteOnStart();
     void trackVoyage();
+    // A tracking step for own ship's new position, once a pass.
+    void scheduleStepAtFix();
     void setIsVoyageActivated(bool newIsVoyageActivated);
     void setIsVoyageStatusProcessing(bool newIsVoyageStatusProcessing);
 
@@ -135,6 +137,8 @@ private:
     std::unordered_map<unsigned, std::shared_ptr<korvel::bam::IAlertKey>> m_eventMarkKeys;
     IVoyageParametersSP m_lastParameters;
     QTimer* m_timer = nullptr;
+    QMetaObject::Connection m_fixConnection;  // own ship's fixes, while the voyage is tracked
+    bool m_stepAtFixScheduled = false;
     int m_intervalMs = 1000;
     int m_timeToTurn = 300;  // s
     bool m_turnAlertIsWarning = true;

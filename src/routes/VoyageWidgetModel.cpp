@@ -291,11 +291,13 @@ double VoyageWidgetModel::bearingToNextWp() const
     if (!next || !ownShip || !m_processor || !m_shown.route || *next < 0 ||
         *next >= static_cast<int>(m_shown.route->waypoints.size()))
         return qQNaN();
-    // No fix, no bearing: an invalid position would answer 0°.
-    const QGeoCoordinate here = ownShip->position();
-    if (!here.isValid())
+    // No fix, no bearing: an invalid position would answer 0°. The geodesic every figure taken
+    // from own ship is worked out by.
+    double bearing = qQNaN(), distance = qQNaN();
+    if (!vessel::bearingDistanceFromOwnShip(m_shown.route->waypoints[static_cast<size_t>(*next)].position, bearing,
+                                            distance))
         return qQNaN();
-    return here.azimuthTo(m_shown.route->waypoints[static_cast<size_t>(*next)].position);
+    return bearing;
 }
 
 double VoyageWidgetModel::distanceToWOL() const

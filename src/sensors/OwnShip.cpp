@@ -850,4 +850,22 @@ QString OwnShip::datumName() const
     }
 }
 
+bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance)
+{
+    auto* ownShip = lookup::ownShip(lookup::quiet);
+    auto sdk = lookup::sdkManager(lookup::quiet);
+    if (!ownShip || !sdk || !target.isValid())
+        return false;
+    const QGeoCoordinate own = ownShip->position();
+    if (!own.isValid())
+        return false;
+    double back = 0.0;
+    if (!sdk->inverseGreatCircle(distance, bearing, back, own.latitude(), own.longitude(), target.latitude(),
+                                 target.longitude()) ||
+        !std::isfinite(bearing) || !std::isfinite(distance))
+        return false;
+    bearing = ecsUtils::normalizeAngle(bearing);  // 0 up to 360, as a course is shown
+    return true;
+}
+
 }  // namespace korvel::ecs::vessel

@@ -227,4 +227,10 @@ private:
     Odometer* m_odometer = nullptr;  // child
 };
 
+// Bearing (degrees true, 0 up to 360) and distance (NM) from own ship's present position to
+// `target`, by the engine's geodesic: every figure taken from own ship is worked out by this one,
+// so that two places showing the same one agree. False without own ship's position, the
+// target's or the engine. Any thread.
+bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance);
+
 }  // namespace korvel::ecs::vessel

@@ -51,6 +51,9 @@ public:
     virtual ~RadioStationReceiver() = default;
     virtual void addDistressInfo(const korvel::sensors::SensorDataEvent& event) = 0;
     virtual void handlePruvsInfo(const korvel::sensors::SensorDataEvent& event) = 0;
+    // An AIS target's sentence has reached the engine: a ship in distress whose position is
+    // unknown may have one now.
+    virtual void aisTargetHeard() = 0;
 };
 
 class SensorReceivers

@@ -269,8 +269,11 @@ void Sensors::setData(const SensorDataEvent& event)
             addAisSentence(*r);
         break;
     case SensorDatatype::AisTargetData:
-        if (const auto r = recordOf<AisTargetSentence>(event))
+        if (const auto r = recordOf<AisTargetSentence>(event)) {
             addAisSentence(*r);
+            if (RadioStationReceiver* radio = m_receivers->radioStation())
+                radio->aisTargetHeard();
+        }
         break;
     case SensorDatatype::EchoDepth:
         if (const auto r = recordOf<EchoDepth>(event)) {

@@ -125,24 +125,6 @@ double optionalNumber(const QJsonObject& object, const char* key)
 
 }  // namespace
 
-bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance)
-{
-    auto* ownShip = lookup::ownShip(lookup::quiet);
-    auto sdk = lookup::sdkManager(lookup::quiet);
-    if (!ownShip || !sdk || !target.isValid())
-        return false;
-    const QGeoCoordinate own = ownShip->position();
-    if (!own.isValid())
-        return false;
-    double back = 0.0;
-    if (!sdk->inverseGreatCircle(distance, bearing, back, own.latitude(), own.longitude(), target.latitude(),
-                                 target.longitude()) ||
-        !std::isfinite(bearing) || !std::isfinite(distance))
-        return false;
-    bearing = ecsUtils::normalizeAngle(bearing);  // 0 up to 360, as a course is shown
-    return true;
-}
-
 int32_t designatedNature(int32_t natureCode)
 {
     // 11 is no nature of distress; the call still is one.
@@ -246,6 +228,9 @@ void UswRadioStationHandler::initialize()
     // No store yet is a first start, not an error.
     if (!readJson() && QFileInfo::exists(storeFile()))
         LOG_E << "failed to load usw targets";
+    // A stored ship in distress whose position was unknown may be known by AIS by now.
+    if (placeUnplacedByAis())
+        saveJson();
     // The vector settings apply and are followed whatever the read gave.
     ChartSettings* chart = settings->chartSettings();
     if (!chart) {
@@ -424,19 +409,19 @@ void UswRadioStationHandler::refresh(const Record& record)
     processDistress(record);
 }
 
-void UswRadioStationHandler::placeByAis(const Record& record)
+bool UswRadioStationHandler::placeByAis(const Record& record)
 {
     uint64_t mmsi = 0;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
         if (record->position.isValid())
-            return;
+            return false;
         mmsi = record->mmsi;
     }
     uint64_t reportedAt = 0;
     const QGeoCoordinate position = aisPosition(mmsi, reportedAt, now());
     if (!position.isValid())
-        return;
+        return false;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
         record->position = position;
@@ -444,6 +429,29 @@ void UswRadioStationHandler::placeByAis(const Record& record)
     }
     LOG_I << "ship in distress " << mmsi << " placed at its AIS position";
     refresh(record);
+    return true;
+}
+
+bool UswRadioStationHandler::placeUnplacedByAis()
+{
+    std::vector<Record> unplaced;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        for (const Record& r : m_targets)
+            if (r->distCode != -1 && !r->position.isValid())
+                unplaced.push_back(r);
+    }
+    bool placed = false;
+    for (const Record& r : unplaced)
+        placed = placeByAis(r) || placed;
+    return placed;
+}
+
+void UswRadioStationHandler::aisTargetHeard()
+{
+    // The mark and the banner's centre while the alarm stands, not at the next tick.
+    if (placeUnplacedByAis())
+        saveJson();
 }
 
 bool UswRadioStationHandler::onChart(const UswTargetInfo& info) const
@@ -621,7 +629,6 @@ void UswRadioStationHandler::timerEvent(QTimerEvent* event)
 void UswRadioStationHandler::tick()
 {
     std::list<Record> gone;
-    std::vector<Record> unplaced;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
         const uint64_t current = now();
@@ -637,8 +644,6 @@ void UswRadioStationHandler::tick()
                 gone.push_back(*it);
                 it = m_targets.erase(it);
             } else {
-                if ((*it)->distCode != -1 && !(*it)->position.isValid())
-                    unplaced.push_back(*it);
                 ++it;
             }
         }
@@ -658,8 +663,8 @@ void UswRadioStationHandler::tick()
             layer->selectTarget(0);
     if (!gone.empty())
         applyLayerVisibility();
-    for (const Record& r : unplaced)
-        placeByAis(r);
+    // An engine that learns of an AIS target by other roads than its sentences.
+    placeUnplacedByAis();
     calcHasDistressTarget();
     saveJson();
 }
@@ -748,7 +753,7 @@ QVariantMap UswRadioStationHandler::getSelectedTargetData() const
     }
     // From own ship as it is now, never as it was at the ship's last report.
     double bearing = qQNaN(), distance = qQNaN();
-    if (!bearingDistanceFromOwnShip(position, bearing, distance))
+    if (!korvel::ecs::vessel::bearingDistanceFromOwnShip(position, bearing, distance))
         bearing = distance = qQNaN();
     map.insert("brg", bearing);
     map.insert("dist", distance);
@@ -1028,7 +1033,7 @@ bool UswTarget::getAttributeValue(int code, QVariant& value) const
         if (!read([&](const UswTargetInfo& i) { position = i.position; }))
             return false;
         double bearing = 0.0, distance = 0.0;
-        if (!bearingDistanceFromOwnShip(position, bearing, distance))
+        if (!korvel::ecs::vessel::bearingDistanceFromOwnShip(position, bearing, distance))
             return false;
         value = code == TA_TrueBearing ? bearing : distance;
         return true;

@@ -93,6 +93,8 @@ public:
     // Host sensor data: a position report (25), a distress call's halves (23, 24).
     void handlePruvsInfo(const korvel::sensors::SensorDataEvent& event) override;
     void addDistressInfo(const korvel::sensors::SensorDataEvent& event) override;
+    // A ship in distress whose position is unknown is placed at once where its AIS target is.
+    void aisTargetHeard() override;
 
     // Any thread. A new view of the first record with that MMSI; false when there is none.
     bool getTarget(unsigned long mmsi, std::shared_ptr<ITarget>& target) const;
@@ -147,7 +149,11 @@ private:
     void handleDistressInfo(const std::shared_ptr<korvel::sensors::DistressInfo>& info);
     void handleDistressAdditionalInfo(const std::shared_ptr<korvel::sensors::DistressAdditionalInfo>& info);
     void refresh(const Record& record);  // layers, distress
-    void placeByAis(const Record& record);
+    // True when the ship, its position unknown, was placed where its AIS target is.
+    bool placeByAis(const Record& record);
+    // Every ship in distress whose position is unknown, placed by AIS where it can be; true when
+    // one was.
+    bool placeUnplacedByAis();
     void updateTargetOnLayers(const Record& record);
     void processDistress(const Record& record);
     void calcHasDistressTarget();
@@ -200,10 +206,6 @@ private:
     std::weak_ptr<UswTargetInfo> m_info;
     std::shared_ptr<std::mutex> m_guard;
 };
-
-// Bearing (degrees true) and distance (NM) from own ship's present position to `target`, by the
-// engine's geodesic; false without own ship's position, the target's or the engine. Any thread.
-bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance);
 
 // A distress call that names no nature of distress, or one DSC does not know, is undesignated.
 constexpr int32_t kUndesignatedDistress = 7;

@@ -44,7 +44,8 @@ struct Editing : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(env.load());
-        env.window->setSceneInfoInterval(24 * 3600 * 1000);
+        // No scene survey: neither its timer nor own ship's fixes start one.
+        env.window->stopSceneInfoCollection();
         env.startUp();
         main = env.item("main");
         main->fakeScene()->setCenter(QGeoCoordinate(54.5, 10.5));

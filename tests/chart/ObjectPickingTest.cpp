@@ -86,7 +86,8 @@ struct Picks
         if (!env.load())
             return;
         main = env.item("main");
-        env.window->setSceneInfoInterval(24 * 3600 * 1000);
+        // No scene survey: neither its timer nor own ship's fixes start one.
+        env.window->stopSceneInfoCollection();
         env.startUp();
         main->fakeScene()->setCenter(QGeoCoordinate(54.49, 2.95));
         main->fakeScene()->setScale(40000);

@@ -57,7 +57,8 @@ struct RouteStateTest : ::testing::Test
         ASSERT_TRUE(env.load());
         main = env.item("main");
         overview = env.item("overview");
-        env.window->setSceneInfoInterval(24 * 3600 * 1000);
+        // No scene survey: neither its timer nor own ship's fixes start one.
+        env.window->stopSceneInfoCollection();
         env.startUp();
         main->fakeScene()->setCenter(QGeoCoordinate(54.5, 3.1));
         main->fakeScene()->setScale(200000);

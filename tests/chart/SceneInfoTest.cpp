@@ -69,10 +69,23 @@ struct Survey
         main->fakeScene()->setScale(scale);
     }
     void ship(const QGeoCoordinate& position) { env.sdk->fakeOwnShipManager().fakeOwnShip(0)->setPosition(position); }
+    // No survey under way or waiting: one that a move of own ship started has ended, its findings
+    // applied.
+    bool settle()
+    {
+        for (int pass = 0; pass < 10; ++pass) {
+            if (!korvel::ecs::waitForPool(env.window->sceneInfoPool(), testsupport::scaled(10000)))
+                return false;
+            QCoreApplication::processEvents();
+            if (env.window->sceneInfoPool().activeThreadCount() == 0)
+                return true;
+        }
+        return false;
+    }
     // One survey, its findings applied.
     bool collect()
     {
-        if (!env.window->startSceneInfoCollection() ||
+        if (!settle() || !env.window->startSceneInfoCollection() ||
             !korvel::ecs::waitForPool(env.window->sceneInfoPool(), testsupport::scaled(10000)))
             return false;
         QCoreApplication::processEvents();
@@ -254,6 +267,49 @@ TEST(SceneInfoTest, OneEncRecordPerChangeOfTheCellUnderOwnShip)
     EXPECT_EQ(s.logbook->encRecords().size(), 3u);
 }
 
+// Own ship under way along the waterway, its fixes given to own ship as the sensor intake gives
+// them: after each fix the navigation widget's area and distance mark are those of own ship's
+// place now, without the survey's timer; off the chart they name nothing.
+TEST(SceneInfoTest, OwnShipsAreaAndDistanceMarkFollowEachFix)
+{
+    Survey s;
+    ASSERT_TRUE(s.ready());
+    s.view(kApproach, 200000);
+    const auto cells = s.main->fakeScene()->getCellsInfo();
+    QVariant national = true;
+    s.main->fakeScene()->getPortrayalParameter(PP_UseNationalAttributes, national);
+    // The texts the widget shows for own ship at `at`, as the engine gives them.
+    const auto expected = [&](const QGeoCoordinate& at) {
+        NavigationWidgetModel text;
+        DistanceMarkInfo mark;
+        if (cells->getDistanceMark(at, mark))
+            text.setDistMark(mark);
+        QString area;
+        cells->getAreaName(national.toBool(), at, area);
+        return std::make_pair(area, text.distanceMark());
+    };
+    const auto shown = [&] { return std::make_pair(s.navigation()->areaName(), s.navigation()->distanceMark()); };
+
+    // From the mark "km 4" towards "km 5", 150 m a fix; then a fix where no chart is.
+    const QGeoCoordinate km4(54.488654, 2.907184);
+    std::vector<QGeoCoordinate> fixes;
+    for (int step = 0; step < 7; ++step)
+        fixes.push_back(km4.atDistanceAndAzimuth(150.0 * step, 83.0));
+    fixes.push_back(kOpenSea);
+    std::pair<QString, QString> last;
+    for (const QGeoCoordinate& at : fixes) {
+        SCOPED_TRACE(at.toString().toStdString());
+        const auto now = expected(at);
+        EXPECT_NE(now, last) << "each fix has a mark of its own";
+        last = now;
+        s.env.app->GetOwnShip()->SetPosition(at.latitude(), at.longitude(), 0, 0, 0, 0);
+        EXPECT_TRUE(testsupport::waitFor([&] { return shown() == now; }))
+            << "shows " << shown().first.toStdString() << " / " << shown().second.toStdString() << ", own ship at "
+            << now.first.toStdString() << " / " << now.second.toStdString();
+    }
+    EXPECT_EQ(shown(), std::make_pair(QString(), QString("N/D")));
+}
+
 TEST(SceneInfoTest, ARecordTheLogbookDidNotTakeIsWrittenLater)
 {
     Survey s;
@@ -335,6 +391,7 @@ TEST(SceneInfoTest, ConcurrentTickIsSkippedAndTheModelsChangeOnTheGuiThread)
                      [&] { changedOn = QThread::currentThread(); });
     s.status()->setEncInUse("before");
 
+    ASSERT_TRUE(s.settle());
     ASSERT_TRUE(s.env.window->startSceneInfoCollection());
     ASSERT_TRUE(gate->waitHeld());
     // The run is held in the engine: the next tick starts nothing.

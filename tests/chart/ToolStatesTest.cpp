@@ -54,7 +54,8 @@ struct Tools
             return;
         main = env.item("main");
         overview = env.item("overview");
-        env.window->setSceneInfoInterval(24 * 3600 * 1000);
+        // No scene survey: neither its timer nor own ship's fixes start one.
+        env.window->stopSceneInfoCollection();
         env.startUp();
         for (sim::SceneFBO* item : {main, overview}) {
             if (!item)

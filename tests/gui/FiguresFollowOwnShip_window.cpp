@@ -2,10 +2,11 @@
 // the rendezvous's CPA and TCPA) of every kind of target (AIS ship, AIS-SART, ARPA, a DSC ship
 // that reports and one that only called) follows own ship as it moves, in every place that shows
 // it: the AIS, ARPA and DSC side pages, the rendezvous page, the targets table (its model and its
-// cells) and its detail page. Own ship's fixes come as the host delivers them, through the
-// module's intake; the engine's targets tick on their own thread with the test's clock; the
-// targets lie still. After each fix every figure shown must be the geodesic one from own ship's
-// present position, or at worst from the fix before.
+// cells) and its detail page; so does the cursor read-out of a pointer resting over the chart.
+// Own ship's fixes come as the host delivers them, through the module's intake; the engine's
+// targets tick on their own thread with the test's clock; the targets lie still. After each fix
+// every figure shown must be the geodesic one from own ship's present position, or at worst from
+// the fix before.
 #include <gtest/gtest.h>
 
 #include <QGeoCoordinate>
@@ -33,7 +34,11 @@
 #include "korvel/payloads/EventPayloads.h"
 #include "nmea/NmeaDecoder.h"
 #include "plugin/Gui.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
 #include "sensors/OwnShip.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
 #include "targets/AisModel.h"
 #include "targets/Targets.h"
 #include "targets/TargetsTableModel.h"
@@ -679,4 +684,118 @@ TEST_F(FiguresFollowOwnShip, EveryFigureOfEveryTargetEverywhere)
         });
         testsupport::screenshotIfAsked(window, ("figures-dsc-page-" + std::to_string(mmsi)).c_str());
     }
+}
+
+// The cursor read-out, the pointer resting over the chart while own ship moves: after each fix it
+// names the place under the pointer as the chart lies now, and gives that place's bearing and
+// distance from own ship's present position (or at worst from the fix before), by the geodesic,
+// whether the chart lies still or follows own ship. With the pointer off the chart, own ship's
+// fixes bring no read-out back.
+TEST_F(FiguresFollowOwnShip, CursorReadoutFollowsOwnShipWhileThePointerRests)
+{
+    using korvel::ecs::settings::EcsSettings;
+    auto* chart = qobject_cast<QQuickItem*>(lookup::guiRoot()->getScene(QStringLiteral("main"), 0));
+    auto* scene = dynamic_cast<IScene*>(chart);
+    QQuickItem* readout = item("cursorText");
+    ASSERT_TRUE(chart && scene && scene->sdkScene() && readout);
+    window->requestActivate();
+    ASSERT_TRUE(testsupport::waitActive(window));
+    EcsSettings* ecs = lookup::settings()->ecsSettings();
+
+    // "53°59.520'N" and "003°00.000'E" in degrees; NaN for anything else.
+    const auto degrees = [](const QString& text) {
+        static const QRegularExpression dm(QStringLiteral("(\\d+)\u00b0(\\d+\\.\\d+)'([NSEW])"));
+        const auto m = dm.match(text);
+        if (!m.hasMatch())
+            return testsupport::kNaN;
+        const double value = m.captured(1).toDouble() + m.captured(2).toDouble() / 60.0;
+        return m.captured(3) == "S" || m.captured(3) == "W" ? -value : value;
+    };
+    // Where the pointer is over the chart as it lies now.
+    const QPoint pointer = testsupport::centreOf(chart) + QPoint(160, -120);
+    const auto underPointer = [&] {
+        const QPointF at = chart->mapFromScene(QPointF(pointer));
+        QPointF geo;
+        if (!scene->sdkScene()->convertPoint(ISDKScene::ItemToGeo, QPointF(std::round(at.x()), std::round(at.y())),
+                                             geo))
+            return QGeoCoordinate();
+        return QGeoCoordinate(geo.y(), geo.x());
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool tracking;
+        int motionMode;  // 0 true, 1 relative
+    };
+    const Case cases[] = {
+        {"the chart lies still", false, 0},
+        {"the chart follows own ship", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ecs->setSetting(EcsSettings::CHART_ORIENTATION, 0, false);  // north up
+        ecs->setSetting(EcsSettings::MOTION_MODE, c.motionMode, false);
+        ecs->setSetting(EcsSettings::OWNSHIP_TRACKING_ENABLED, c.tracking, false);
+        ASSERT_NO_FATAL_FAILURE(fix(kFollowStart));
+        ASSERT_TRUE(scene->sdkScene()->setCenter(kFollowStart));
+        // Once over the chart, then the pointer rests.
+        QTest::mouseMove(window, pointer);
+        ASSERT_TRUE(testsupport::waitFor([&] { return readout->property("text").toString().startsWith("Lat "); }))
+            << readout->property("text").toString().toStdString();
+        QGeoCoordinate placeBefore;
+        QGeoCoordinate movedFrom;
+        sail([&](int step) {
+            const QGeoCoordinate place = underPointer();
+            ASSERT_TRUE(place.isValid());
+            if (!movedFrom.isValid())
+                movedFrom = place;
+            const QStringList lines = readout->property("text").toString().split('\n');
+            ASSERT_EQ(lines.size(), 3) << lines.join(" | ").toStdString();
+            const auto near = [&](double shown, double now, double before, double tolerance) {
+                return std::abs(shown - now) <= tolerance ||
+                       (std::isfinite(before) && std::abs(shown - before) <= tolerance);
+            };
+            // The place: to the thousandth of a minute shown.
+            const double lat = degrees(lines[0]), lon = degrees(lines[1]);
+            const double minute = 0.00051 / 60.0;
+            EXPECT_TRUE(near(lat, place.latitude(), placeBefore.isValid() ? placeBefore.latitude() : testsupport::kNaN,
+                             minute) &&
+                        near(lon, place.longitude(),
+                             placeBefore.isValid() ? placeBefore.longitude() : testsupport::kNaN, minute))
+                << "fix " << step << ": shows \"" << lines[0].toStdString() << " " << lines[1].toStdString()
+                << "\", under the pointer " << place.toString().toStdString();
+            // Bearing and distance of that place from own ship now, or both at the fix before.
+            const int dist = lines[2].indexOf("Dist");
+            ASSERT_GT(dist, 0) << lines[2].toStdString();
+            const double bearing = followNumber(lines[2].left(dist));
+            const double distance = followNumber(lines[2].mid(dist));
+            const double bearingNow = present.bearing(place), distanceNow = present.distance(place);
+            const bool hasBefore = previous.at.isValid() && placeBefore.isValid();
+            const double bearingBefore = hasBefore ? previous.bearing(placeBefore) : testsupport::kNaN;
+            const double distanceBefore = hasBefore ? previous.distance(placeBefore) : testsupport::kNaN;
+            const auto angleOff = [](double a, double b) { return std::abs(std::remainder(a - b, 360.0)); };
+            EXPECT_TRUE(angleOff(bearing, bearingNow) <= 0.051 ||
+                        (hasBefore && angleOff(bearing, bearingBefore) <= 0.051))
+                << "fix " << step << ": bearing shown \"" << lines[2].toStdString() << "\", from own ship now "
+                << bearingNow << ", at the fix before " << bearingBefore;
+            EXPECT_TRUE(near(distance, distanceNow, distanceBefore, 0.0051))
+                << "fix " << step << ": distance shown \"" << lines[2].toStdString() << "\", from own ship now "
+                << distanceNow << ", at the fix before " << distanceBefore;
+            placeBefore = place;
+        });
+        if (c.tracking) {
+            EXPECT_GT(movedFrom.distanceTo(placeBefore), 100.0) << "the chart moved under the pointer";
+        }
+        testsupport::screenshotIfAsked(window,
+                                       (std::string("cursor-readout-") + (c.tracking ? "follows" : "still")).c_str());
+    }
+
+    // Off the chart: nothing to read out, whatever own ship does.
+    QTest::mouseMove(window, testsupport::centreOf(readout));
+    ASSERT_TRUE(testsupport::waitFor([&] { return readout->property("text").toString().trimmed().isEmpty(); }))
+        << readout->property("text").toString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(fix(followAlong(kFollowStart, kFollowCourse, 0.2)));
+    EXPECT_TRUE(readout->property("text").toString().trimmed().isEmpty())
+        << readout->property("text").toString().toStdString();
 }

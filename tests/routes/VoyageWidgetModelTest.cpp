@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include "ActiveVoyage.h"
 #include "FakeSdkManager.h"
 #include "VoyageFixture.h"
@@ -53,6 +55,21 @@ struct VoyageWidgetModelTest : VoyageFixture
     }
     QVariant at(int row, int role) const { return model->index(row).data(role); }
 };
+
+// Degrees true, 0 up to 360, and nautical miles on the ellipsoid.
+double geodesicBearing(const QGeoCoordinate& from, const QGeoCoordinate& to)
+{
+    double metres = 0, azimuth = 0, back = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(from.latitude(), from.longitude(), to.latitude(), to.longitude(), metres,
+                                             azimuth, back);
+    return azimuth < 0 ? azimuth + 360.0 : azimuth;
+}
+double geodesicNm(const QGeoCoordinate& from, const QGeoCoordinate& to)
+{
+    double metres = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(from.latitude(), from.longitude(), to.latitude(), to.longitude(), metres);
+    return metres / 1852.0;
+}
 
 // Within a minute of now + seconds: the texts show minutes only.
 ::testing::AssertionResult isTimeAfterNow(const QString& text, qint64 seconds)
@@ -207,6 +224,26 @@ TEST_F(VoyageWidgetModelTest, AOneWaypointVoyage)
     EXPECT_EQ(model->destination(), "Unknown") << "its only waypoint has no name";
 }
 
+// Own ship under way along the first leg, its fixes given to own ship as the sensor intake gives
+// them, the tracking timer far off: after each fix the figures taken from own ship (the distance
+// to the end, to the wheel-over line, the bearing to the waypoint) are those of where it is now.
+TEST_F(VoyageWidgetModelTest, FiguresTakenFromOwnShipFollowEachFix)
+{
+    activateSettled(corner());
+    const QGeoCoordinate wp1(54.0, 3.1), wp2(54.1, 3.1);
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE(step);
+        const QGeoCoordinate here(54.0, 3.02 + 0.003 * step);  // about 0.1 NM a fix, on the leg
+        moveShip(here.latitude(), here.longitude(), 10.0, 90.0);
+        const double toEnd = geodesicNm(here, wp1) + geodesicNm(wp1, wp2);
+        EXPECT_TRUE(testsupport::waitFor([&] { return std::abs(model->distanceToEnd() - toEnd) <= 0.001; }))
+            << "to the end " << model->distanceToEnd() << " NM, from own ship now " << toEnd;
+        // The wheel-over line of the right-angled turn lies its radius (0.1 NM) before the waypoint.
+        EXPECT_NEAR(model->distanceToWOL(), geodesicNm(here, wp1) - 0.1, 0.002);
+        EXPECT_NEAR(model->bearingToNextWp(), geodesicBearing(here, wp1), 1e-9);
+    }
+}
+
 TEST_F(VoyageWidgetModelTest, FiguresOfTheMoment)
 {
     activateSettled(corner());
@@ -240,7 +277,7 @@ TEST_F(VoyageWidgetModelTest, FiguresOfTheMoment)
     EXPECT_EQ(model->secsToEnd(), 3600);
     EXPECT_EQ(model->nextLegDistance(), 2.25);
     EXPECT_EQ(model->etaTime(), "14:35");
-    EXPECT_DOUBLE_EQ(model->bearingToNextWp(), ownShip()->position().azimuthTo(QGeoCoordinate(54.1, 3.1)));
+    EXPECT_NEAR(model->bearingToNextWp(), geodesicBearing(ownShip()->position(), QGeoCoordinate(54.1, 3.1)), 1e-9);
 
     struct Format
     {

@@ -45,7 +45,8 @@ struct Search : ::testing::Test
     {
         env.app->setRoutesDatabaseManager(routesDb);
         ASSERT_TRUE(env.load());
-        env.window->setSceneInfoInterval(24 * 3600 * 1000);
+        // No scene survey: neither its timer nor own ship's fixes start one.
+        env.window->stopSceneInfoCollection();
         env.startUp();
         main = env.item("main");
         model = qobject_cast<Gui*>(env.app->GetGui())->sarModel();

@@ -52,7 +52,8 @@ struct Fixing : ::testing::Test
         env.app->setSensorManager(sensors);
         env.app->setLogBook(logBook);
         ASSERT_TRUE(env.load());
-        env.window->setSceneInfoInterval(24 * 3600 * 1000);
+        // No scene survey: neither its timer nor own ship's fixes start one.
+        env.window->stopSceneInfoCollection();
         env.startUp();
         main = env.item("main");
         ASSERT_TRUE(main);

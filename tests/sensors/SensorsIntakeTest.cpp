@@ -75,6 +75,7 @@ public:
     }
     void addDistressInfo(const SensorDataEvent& e) override { add("distress", {double(static_cast<int>(e.dataType))}); }
     void handlePruvsInfo(const SensorDataEvent& e) override { add("radioTarget " + e.source, {}); }
+    void aisTargetHeard() override { add("aisTarget", {}); }
 
 private:
     template<class T> T* model() const
@@ -477,12 +478,16 @@ TEST(SensorsIntakeTest, OtherModelsGetTheirData)
     in.setData(eventOf(SensorDatatype::DistressInfo, make<DistressInfo>()));
     in.setData(eventOf(SensorDatatype::DistressAdditionalInfo, make<DistressAdditionalInfo>()));
     in.setData(eventOf(SensorDatatype::UswRadioTargetInfo, make<UswRadioTargetInfo>(), "VHF"));
+    // An AIS target's sentence, once the engine has it: the station's ship in distress may be
+    // placed by it.
+    in.setData(eventOf(SensorDatatype::AisTargetData, make<AisTargetSentence>(), "AIS"));
     in.setData(
         eventOf(SensorDatatype::AisTextMessage, make<AisTextMessage>([](AisTextMessage& r) { r.text = "hello"; })));
     in.setData(eventOf(SensorDatatype::AisTextMessageAck,
                        make<AisTextMessageAck>([](AisTextMessageAck& r) { r.sequentialId = 3; })));
-    EXPECT_EQ(road.seams->calls, (std::vector<std::string>{"gnssTime 1000", "rrt ECDIS2", "distress 23", "distress 24",
-                                                           "radioTarget VHF", "aisText hello", "aisAck 3"}));
+    EXPECT_EQ(road.seams->calls,
+              (std::vector<std::string>{"gnssTime 1000", "rrt ECDIS2", "distress 23", "distress 24", "radioTarget VHF",
+                                        "aisTarget", "aisText hello", "aisAck 3"}));
     EXPECT_TRUE(road.env.logger->lines().empty());
 }
 

@@ -24,6 +24,7 @@
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/event_dispatch/Events.h"
 #include "nmea/NmeaDecoder.h"
+#include "ulvaric/nmea/SixBit.h"
 #include "plugin/EventProcessor.h"
 #include "sdk/ISDKScene.h"
 #include "sensors/OwnShip.h"
@@ -84,6 +85,32 @@ SensorDataEvent secondHalf(uint64_t mmsi, int latExt = 0, int lonExt = 0)
     d->latMinutesExt = latExt;
     d->lonMinutesExt = lonExt;
     return dscEvent(SensorDatatype::DistressAdditionalInfo, d);
+}
+
+// An AIS position report (type 1) of `mmsi` as its transponder sends it: at `at`, or with the
+// position "not available" for an invalid one. The body of the sentence, without '!' and checksum.
+std::string aisPositionReport(uint32_t mmsi, const QGeoCoordinate& at)
+{
+    const auto raw = [](double degrees, uint32_t mask) {
+        return uint32_t(int32_t(std::lround(degrees * 600000.0))) & mask;
+    };
+    ulvaric::nmea::Bits bits;
+    bits.append(1, 6);  // type
+    bits.append(0, 2);  // repeat
+    bits.append(mmsi, 30);
+    bits.append(0, 4);  // under way using engine
+    bits.append(0x80, 8);  // no rate of turn
+    bits.append(0, 10);  // speed 0 kn
+    bits.append(1, 1);  // accuracy
+    bits.append(raw(at.isValid() ? at.longitude() : 181.0, 0x0FFFFFFF), 28);
+    bits.append(raw(at.isValid() ? at.latitude() : 91.0, 0x07FFFFFF), 27);
+    bits.append(3600, 12);  // no course
+    bits.append(511, 9);  // no heading
+    bits.append(60, 6);  // no time stamp
+    bits.append(0, 2 + 3 + 1 + 19);  // manoeuvre, spare, RAIM, radio status
+    unsigned fill = 0;
+    const std::string payload = bits.armoured(fill);
+    return "AIVDM,1,1,,A," + payload + "," + std::to_string(fill);
 }
 
 // A started core with the DSC layer on both scenes; the core's handler on the test's clock.
@@ -176,9 +203,9 @@ protected:
     }
     // One sentence of the radio station through the decoder and the module's intake, as the host
     // delivers it.
-    void heard(const std::string& body)
+    void heard(const std::string& body, char start = '$')
     {
-        const auto decoded = decoder.decode(sim::withChecksum(body));
+        const auto decoded = decoder.decode(sim::withChecksum(body, start));
         ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded) << body << ": " << decoded.reason;
         for (const auto& event : decoded.events)
             intake.ProcessEvent(static_cast<int>(Events::SensorData), EventIdentity::empty(), std::any(event));
@@ -428,6 +455,77 @@ TEST_F(UswTest, ACallWithoutAPositionAlarmsAtOnceAndIsPlacedWhenAPositionComes)
             EXPECT_NEAR(p.latitude(), c.lat, 1e-9) << "the last known position, not refined by the expansion";
         }
     }
+}
+
+// A ship in distress whose call gives no position, known by AIS: its mark is on the chart, and its
+// alarm says where it is, from the moment the AIS position is known: at the call when its AIS
+// target reported before, at its AIS target's first position when that comes later (also after
+// the ship's AIS reported without one), at the start when a stored call finds its AIS target
+// known. Never only at the handler's next tick.
+TEST_F(UswTest, ACallWithoutAPositionIsOnTheChartAsSoonAsItsAisPositionIsKnown)
+{
+    struct Case
+    {
+        const char* what;
+        bool reportsFirst;  // its AIS target reported before the call
+        bool withoutPositionFirst;  // and that report gave no position
+    };
+    const Case cases[] = {
+        {"its AIS target reported before the call", true, false},
+        {"its AIS target reports first after the call", false, false},
+        {"its AIS target reported without a position before the call", true, true},
+    };
+    uint64_t mmsi = 257400030;
+    double lat = 54.60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++mmsi;
+        lat += 0.01;
+        const QGeoCoordinate aisAt(lat, 3.3);
+        const std::string address = std::to_string(mmsi) + "0";
+        if (c.reportsFirst)
+            heard(aisPositionReport(uint32_t(mmsi), c.withoutPositionFirst ? QGeoCoordinate() : aisAt), '!');
+        heard("CDDSC,12," + address + ",12,05,00,,1007,,,S,");
+        ASSERT_TRUE(alarmStands(mmsi));
+        if (!c.reportsFirst || c.withoutPositionFirst) {
+            EXPECT_EQ(layer()->targets.count(mmsi), 0u) << "no position known yet";
+            now += 2;
+            heard(aisPositionReport(uint32_t(mmsi), aisAt), '!');
+        }
+        // Now, without a tick of the handler.
+        EXPECT_EQ(layer()->targets.count(mmsi), 1u) << "on the chart";
+        if (layer()->targets.count(mmsi) == 1) {
+            EXPECT_NEAR(layer()->targets.at(mmsi).position.latitude(), lat, 1e-5);
+            EXPECT_NEAR(layer()->targets.at(mmsi).position.longitude(), 3.3, 1e-5);
+        }
+        EXPECT_EQ(alarm(mmsi)->message(), L"Vessel " + std::to_wstring(mmsi) + L" Sinking");
+        // The banner centres the chart on it.
+        handler->centerOnFirstDistressTarget();
+        QGeoCoordinate centre;
+        lookup::sdkScene("main")->getCenter(centre);
+        EXPECT_NEAR(centre.latitude(), lat, 1e-5);
+    }
+
+    // A restart, the call stored with its position unknown, the AIS target known by then.
+    SCOPED_TRACE("a restart");
+    handler->initialize();
+    ++mmsi;
+    heard("CDDSC,12," + std::to_string(mmsi) + "0,12,05,00,,1007,,,S,");
+    ASSERT_TRUE(alarmStands(mmsi));
+    sim::InjectedTarget known;
+    known.id = mmsi;
+    known.position = QGeoCoordinate(54.7, 3.4);
+    env->sdk->fakeTargets().inject(known);
+    UswRadioStationHandler restarted;  // kept to the end: its end would end the alarms it raised
+    restarted.setClock([this] { return now; });
+    EXPECT_EQ(layer()->targets.count(mmsi), 0u);
+    restarted.initialize();
+    std::shared_ptr<ITarget> back;
+    QGeoCoordinate placed;
+    ASSERT_TRUE(restarted.getTarget(static_cast<unsigned long>(mmsi), back));
+    EXPECT_TRUE(back->getPosition(placed));
+    EXPECT_NEAR(placed.latitude(), 54.7, 1e-9);
+    EXPECT_EQ(layer()->targets.count(mmsi), 1u) << "on the chart at the start";
 }
 
 // Positions no ship has, as the station sends them: a quadrant digit other than 0-3, 60 or more

@@ -41,7 +41,8 @@ struct Markers : ::testing::Test
         env.app->setMarkersDatabase(database);
         env.app->Initialize(korvel::ecs::App::Zintra_VARUVO, env.paths.getApplicationPaths());
         ASSERT_TRUE(env.load());
-        env.window->setSceneInfoInterval(24 * 3600 * 1000);
+        // No scene survey: neither its timer nor own ship's fixes start one.
+        env.window->stopSceneInfoCollection();
         env.startUp();
         main = env.item("main");
         model =

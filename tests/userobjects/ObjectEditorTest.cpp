@@ -38,7 +38,8 @@ struct Editor : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(env.load());
-        env.window->setSceneInfoInterval(24 * 3600 * 1000);
+        // No scene survey: neither its timer nor own ship's fixes start one.
+        env.window->stopSceneInfoCollection();
         env.startUp();
         main = env.item("main");
         editor = env.app->GetGui()->manualUpdates()->getManualUpdatesObjectEditorModel();

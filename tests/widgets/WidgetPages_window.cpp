@@ -13,6 +13,7 @@
 #include "FakeServices.h"
 #include "korvel/event_dispatch/Events.h"
 #include "WidgetPagesFixture.h"
+#include "chart/TolvekWindow.h"
 #include "common/TestSupport.h"
 #include "nmea/NmeaDecoder.h"
 #include "korvel/event_dispatch/Events.h"
@@ -115,6 +116,11 @@ TEST_F(WidgetPagesTest, TheNavigationDataReadsWholeInTheNarrowPanel)
 {
     korvel::ecs::EventProcessorEcdis processor;
     env.sensorManager->setConfigs(sim::nmeaSensorConfigs());
+    // The area is set by hand below: the chart window's survey of own ship's place, over an engine
+    // without charts, would say there is none.
+    auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
+    ASSERT_TRUE(gui && gui->getWindow(0));
+    gui->getWindow(0)->stopSceneInfoCollection();
     stub->setProperty("touchScreen", true);
     QQuickWindow window;
     QQuickItem* widget =

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include "EngineFixture.h"
 #include "FakeLayers.h"
 #include "FakeGroundCheckManager.h"
@@ -290,6 +292,34 @@ TEST_F(ScenePainting, HiddenCellsAreLeftOutAndLayer10DrawsFrames)
     detailed->visible = true;
     ASSERT_TRUE(frames->hideCellBoundaries({detailed}));
     EXPECT_FALSE(framed(paint()));
+}
+
+// The ERBL's range and bearing are those of the WGS-84 geodesic, the figures the console's cursor
+// read-out and target pages give for the same two points, not the sphere's (which differ in the
+// shown digits over a few miles).
+TEST(ErblLabel, RangeAndBearingOnTheEllipsoid)
+{
+    struct Case
+    {
+        const char* what;
+        QGeoCoordinate from, to;
+    };
+    const Case cases[] = {
+        {"north-east, 12 NM at 54 N", {54.0, 3.0}, {54.14, 3.25}},
+        {"south, 20 NM", {54.0, 3.0}, {53.667, 3.0}},
+        {"west-north-west, 6 NM at 60 N", {60.0, 5.0}, {60.04, 4.8}},
+        {"across the date line", {-33.9, 179.95}, {-33.85, -179.9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double metres = 0.0, azimuth = 0.0, back = 0.0;
+        GeographicLib::Geodesic::WGS84().Inverse(c.from.latitude(), c.from.longitude(), c.to.latitude(),
+                                                 c.to.longitude(), metres, azimuth, back);
+        const QString expected = QStringLiteral("%1 NM  %2\u00b0")
+                                     .arg(metres / 1852.0, 0, 'f', 2)
+                                     .arg(azimuth < 0 ? azimuth + 360.0 : azimuth, 5, 'f', 1, QLatin1Char('0'));
+        EXPECT_EQ(sim::erblLabel(c.from, c.to).toStdString(), expected.toStdString());
+    }
 }
 
 TEST_F(ScenePainting, ErblLineAndLoupeOutlineWhileTheirLayersAreShown)
