@@ -182,7 +182,7 @@ TolvekWindow {
         rightPanel.cursorText = tr("Lat %1\nLon %2\nBrg %3  Dist %4")
             .arg(isFinite(coordinate.latitude) ? Methods.latString(coordinate.latitude) : tr("N/D"))
             .arg(isFinite(coordinate.longitude) ? Methods.lonString(coordinate.longitude) : tr("N/D"))
-            .arg(readout(bearingFromOwnship, 1, "\u00b0"))
+            .arg(isFinite(bearingFromOwnship) ? Methods.directionText(bearingFromOwnship, 1) + "\u00b0" : tr("N/D"))
             .arg(readout(km ? distFromOwnship * 1.852 : distFromOwnship, 2, km ? " " + tr("km") : " " + tr("NM")))
     }
 

@@ -46,11 +46,22 @@ function degreesMinutes(value, degreeDigits, positive, negative) {
 function latString(latitude) { return degreesMinutes(latitude, 2, "N", "S") }
 function lonString(longitude) { return degreesMinutes(longitude, 3, "E", "W") }
 
+// A direction rounded to `decimals` stays below 360: just short of north reads "0.0", not "360.0".
+function directionText(value, decimals) {
+    var v = parseFloat(value)
+    if (isNaN(v))
+        return NaN
+    var text = v.toFixed(decimals)
+    if (v >= 0 && v < 360 && parseFloat(text) >= 360)
+        text = (0).toFixed(decimals)
+    return text
+}
+
 function toCourseFormat(value) {
     var v = parseFloat(value)
     if (isNaN(v))
         return NaN
-    var text = v.toFixed(1)
+    var text = directionText(v, 1)
     var negative = text.charAt(0) === "-"
     if (negative)
         text = text.substring(1)

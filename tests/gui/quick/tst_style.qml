@@ -164,7 +164,11 @@ Item {
             compare(Methods.latString(-5.5), "05\u00b030.000'S")
             compare(Methods.lonString(12.25), "012\u00b015.000'E")
             compare(Methods.toCourseFormat(5), "005.0\u00b0")
-            compare(Methods.toCourseFormat("359.96"), "360.0\u00b0")
+            // Just short of north is north, as the figure rounds.
+            compare(Methods.toCourseFormat("359.96"), "000.0\u00b0")
+            compare(Methods.toCourseFormat("359.94"), "359.9\u00b0")
+            compare(Methods.toCourseFormat(360), "360.0\u00b0")
+            compare(Methods.directionText(359.999, 2), "0.00")
             // Minutes that round to 60.000 go into the degrees.
             compare(Methods.latString(5.9999999), "06\u00b000.000'N")
             compare(Methods.lonString(-179.99999999), "180\u00b000.000'W")

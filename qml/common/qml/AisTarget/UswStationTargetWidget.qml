@@ -67,7 +67,7 @@ Rectangle {
         case 1: return tr("LON") + ": " + (known(info.lon) ? Methods.lonString(info.lon) : tr("N/D"))
         // The ship may have moved since: how long ago it was there.
         case 2: return tr("Position age") + ": " + ageText(info.positionAge)
-        case 3: return tr("BRG") + ": " + number("brg", 1, "\u00b0")
+        case 3: return tr("BRG") + ": " + (known(info.brg) ? Methods.directionText(info.brg, 1) + "\u00b0" : tr("N/D"))
         case 4: return tr("DIST") + ": " + number("dist", 2, " NM")
         case 5: return "COG: " + number("cog", 1, "\u00b0")
         case 6: return "SOG: " + (known(info.sog) ? units.checkVesselSpeedRead(Number(info.sog)).toFixed(1) + " "

@@ -38,7 +38,7 @@ function speed(knots, unit, noData) {
 }
 
 function course(degrees, noData) {
-    return valid(degrees) ? Number(degrees).toFixed(1) + "\u00b0" : noData
+    return valid(degrees) ? Methods.directionText(degrees, 1) + "\u00b0" : noData
 }
 
 function pad2(value) {
