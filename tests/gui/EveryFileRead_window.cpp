@@ -123,13 +123,13 @@ protected:
         const FileKind* kind;
         FileRead::Outcome outcome;
         bool cut;
-        bool opened;  // opened for its reader to stream, not read whole
+        bool opened;  // asked by openFile, for its caller to stream: not read whole
         qint64 bytes;
         QString keptAs;
         QString step;  // under way when it was read
         bool onGuiThread;
     };
-    // Whatever a walk does: a page opened, or one of the officer's acts.
+    // Which walk it is: each opens the pages, then does the officer's acts.
     enum class Walk {
         Making,  // the officer's day: what each act leaves behind is made
         Again,  // a later start: the acts only look at what they made
@@ -269,7 +269,7 @@ protected:
             testsupport::openPanelPage(window(), m_gui, panel(), name);
         }
         setStep("Settings");
-        QObject* settings = testsupport::openPanelPage(window(), m_gui, panel(), "Settings");
+        QObject* settings = panelPage("Settings");
         ASSERT_NE(settings, nullptr);
         for (const char* name : korvel::ecs::gui::kSettingsPageNames) {
             const QString page = QStringLiteral("Settings/") + name;
@@ -408,20 +408,20 @@ protected:
         QQuickItem* page = settingsPage("Shortcuts");
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(QMetaObject::invokeMethod(page, "openImport"));
-        const QStringList offered = page->property("setPaths").toStringList();
-        const QString bridge = korvel::ecs::SystemPaths::current().shortcutsDir + "/Bridge.kbd";
-        QObject* model = page->property("model").value<QObject*>();
+        // "Bridge" chosen in the list of sets offered, then "Import".
+        const QStringList names = page->property("setNames").toStringList();
+        const int chosen = names.indexOf("Bridge");
         bool imported = false;
-        if (offered.contains(QDir::cleanPath(bridge)) || offered.contains(bridge)) {
-            const QString path = offered.contains(bridge) ? bridge : QDir::cleanPath(bridge);
+        if (chosen >= 0) {
+            const QString path = page->property("setPaths").toStringList().value(chosen);
+            QObject* model = page->property("model").value<QObject*>();
             ASSERT_TRUE(QMetaObject::invokeMethod(model, "importShortcuts", Q_RETURN_ARG(bool, imported),
                                                   Q_ARG(QString, path)));
         }
-        QObject* dialog = testsupport::quickItems(window()->contentItem(), "importDialog").value(0);
-        if (dialog)
+        if (QObject* dialog = testsupport::quickItems(window()->contentItem(), "importDialog").value(0))
             QMetaObject::invokeMethod(dialog, "close");
         if (how != Walk::Hostile) {
-            EXPECT_TRUE(imported) << "offered: " << offered.join(", ").toStdString();
+            EXPECT_TRUE(imported) << "offered: " << names.join(", ").toStdString();
         }
     }
 
