@@ -49,8 +49,6 @@ public:
     static constexpr int32_t kNotStoredYet = RouteTransferRecords::kNotStoredYet;
     // How often a refused route is offered to the store again.
     static constexpr int kStoreRetryMs = 30000;
-    // The largest received file taken (the route reader's limit).
-    static constexpr qint64 kMaxReceivedFile = 32 * 1024 * 1024;
     // The longest route name, in UTF-8 bytes, that names a received file.
     static constexpr int kMaxNameBytes = 200;
     // The longest name the officer may give a route, as in the route editor.

@@ -2,6 +2,8 @@
 // rejecting and removing them.
 #include "planning/RouteTransferModel.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,12 +51,17 @@ void RouteTransferModel::addNewReceivedRoute(const SensorBinaryDataEvent& event)
         LOG_E << "failed to read MEI properties";
         return;
     }
-    // Only a route file is taken: a huge or special file would fill the disk or block this
-    // thread when it is copied.
+    // Only a route file is taken, looked at by the reader that copies it later: a huge or special
+    // file would fill the disk or block this thread when it is copied, a link lead elsewhere.
     const QFileInfo file(QString::fromStdString(event.path));
-    if (file.isSymLink() || !file.isFile() || file.size() > kMaxReceivedFile) {
-        LOG_E << "received file " << file.filePath() << " from " << sfi
-              << " refused: not a regular file of at most 32 MiB";
+    FileRead probe;
+    const int fd = file.isSymLink() ? -1 : openFile(file.filePath(), filekinds::routeFile, probe);
+    if (fd >= 0) {
+        ::close(fd);
+    } else {
+        LOG_E << "received file " << file.filePath() << " from " << sfi << " refused: not a regular file of at most "
+              << filekinds::routeFile.limit / (1024 * 1024) << " MiB"
+              << (probe.refused() ? QStringLiteral(" (") + probe.reason + QLatin1Char(')') : QString());
         if (file.isSymLink() || (file.exists() && !file.isDir()))
             removeFile(event.path);
         return;

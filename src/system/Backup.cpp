@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,6 +86,61 @@ bool existsOrLink(const fs::path& path)
 {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
+}
+
+// Copies `from` to `to` for a backup as a recursive copy does (links followed), each file through
+// the bounded reader and streamed: what it refuses (a pipe, a device, a link to nothing, a file
+// larger than any a backup keeps) is left out and told, so that nothing here waits on a pipe or
+// copies without end; what the console kept aside unread stays unread. Throws when a file cannot
+// be read or written, as a copy does.
+void copyForBackup(const fs::path& from, const fs::path& to)
+{
+    const fs::file_status status = fs::status(from);
+    if (!fs::exists(status) && !fs::is_symlink(fs::symlink_status(from)))
+        throw fs::filesystem_error("cannot copy", from, std::make_error_code(std::errc::no_such_file_or_directory));
+    if (fs::is_directory(status)) {
+        fs::create_directory(to, from);
+        for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+            if (isKeptAside(QFile::decodeName(entry.path().filename().c_str())))
+                LOG_I << "left out of the backup, kept aside: " << QFile::decodeName(entry.path().c_str());
+            else
+                copyForBackup(entry.path(), to / entry.path().filename());
+        }
+        return;
+    }
+    FileRead opened;
+    const int fd = openFile(QFile::decodeName(from.c_str()), filekinds::archivedFile, opened);
+    if (fd < 0) {
+        if (opened.outcome == FileRead::Outcome::Unreadable)
+            throw fs::filesystem_error(opened.reason.toStdString(), from, std::make_error_code(std::errc::io_error));
+        if (opened.refused())
+            LOG_W << "left out of the backup: " << opened.told();
+        return;
+    }
+    const auto fail = [fd, &to](const char* what, int error) {
+        ::close(fd);
+        throw fs::filesystem_error(what, to, std::error_code(error, std::generic_category()));
+    };
+    QFile out(QFile::decodeName(to.c_str()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        fail("cannot create the copy", EIO);
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail("cannot read the file", errno);
+        if (got == 0)
+            break;
+        if (out.write(buffer.data(), got) != got)
+            fail("cannot write the copy", EIO);
+    }
+    ::close(fd);
+    if (!out.flush())
+        throw fs::filesystem_error("cannot write the copy", to, std::make_error_code(std::errc::io_error));
+    out.close();
+    fs::permissions(to, status.permissions());
 }
 
 // Throws unless `path` and everything below it are regular files and directories: a link put
@@ -393,9 +449,9 @@ public:
         try {
             const fs::path charts = fs::path(dir) / m_chartsDir;
             fs::create_directories(charts);
-            fs::copy(sdkPath(m_geodatabase), charts / m_geodatabase, fs::copy_options::recursive);
-            fs::copy(sdkPath(m_encStorage), charts / m_encStorage, fs::copy_options::recursive);
-            fs::copy(fs::path(paths.dataDir) / m_usersDir, charts / m_usersDir, fs::copy_options::recursive);
+            copyForBackup(sdkPath(m_geodatabase), charts / m_geodatabase);
+            copyForBackup(sdkPath(m_encStorage), charts / m_encStorage);
+            copyForBackup(fs::path(paths.dataDir) / m_usersDir, charts / m_usersDir);
             m_state = Done;
         } catch (const std::exception& e) {
             LOG_E << "failed to backup charts with:" << e.what();
@@ -428,11 +484,10 @@ public:
         try {
             const fs::path configs = fs::path(dir) / m_configsDir;
             fs::create_directories(configs / m_applicationDir);
-            fs::copy(fs::path(paths.configRoot) / m_applicationDir, configs / m_applicationDir,
-                     fs::copy_options::recursive);
+            copyForBackup(fs::path(paths.configRoot) / m_applicationDir, configs / m_applicationDir);
             const fs::path sensors = fs::path(paths.configRoot) / m_sensorsDir / m_sensorsFile;
             if (fs::exists(sensors))
-                fs::copy(sensors, configs / m_sensorsFile);
+                copyForBackup(sensors, configs / m_sensorsFile);
             m_state = Done;
         } catch (const std::exception& e) {
             LOG_E << "failed to backup config with:" << e.what();
@@ -472,7 +527,7 @@ public:
         }
         for (const char* name : {m_marinerObjects, m_manualUpdates}) {
             try {
-                fs::copy(sdkPath(name), userCharts / name, fs::copy_options::recursive);
+                copyForBackup(sdkPath(name), userCharts / name);
             } catch (const std::exception& e) {
                 LOG_D << e.what();
             }

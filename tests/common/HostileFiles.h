@@ -35,8 +35,9 @@ inline const char* hostileName(Hostile kind)
     return "?";
 }
 
-// Puts `kind` at `path` in place of whatever stood there; false when it could not.
-inline bool plantHostile(const QString& path, Hostile kind)
+// Puts `kind` at `path` in place of whatever stood there (a file too large of `largeSize` bytes);
+// false when it could not.
+inline bool plantHostile(const QString& path, Hostile kind, off_t largeSize = off_t(1) << 30)
 {
     const QByteArray name = QFile::encodeName(path);
     const QFileInfo info(path);
@@ -48,7 +49,7 @@ inline bool plantHostile(const QString& path, Hostile kind)
     switch (kind) {
     case Hostile::TooLarge: {
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const bool made = fd >= 0 && ::ftruncate(fd, off_t(1) << 30) == 0;
+        const bool made = fd >= 0 && ::ftruncate(fd, largeSize) == 0;
         if (fd >= 0)
             ::close(fd);
         return made;

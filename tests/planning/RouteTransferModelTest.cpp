@@ -19,6 +19,7 @@
 #include "common/LoggedFixture.h"
 #include "common/ScopedZone.h"
 #include "common/TestSupport.h"
+#include "core/utils/FileReader.h"
 
 ECS_STARTS_THREADS;
 
@@ -539,14 +540,14 @@ TEST_F(RouteTransferTest, AReceivedFileThatIsNoRouteFileIsRefusedAndRemoved)
     QDir().mkpath(inbox);
     QFile big(inbox + "/big");
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(RouteTransferModel::kMaxReceivedFile + 1));
+    ASSERT_TRUE(big.resize(korvel::ecs::filekinds::routeFile.limit + 1));
     big.close();
     QFile::link(inboxFile(*namedRoute(L"Alpha")), inbox + "/link");
     QDir().mkpath(inbox + "/directory");
     for (const char* name : {"big", "link", "directory", "missing"}) {
         m_logger->clear();
         model().addNewReceivedRoute(fileEvent(inbox + "/" + name, "EI0001", 1));
-        EXPECT_TRUE(m_logger->contains("not a regular file of at most 32 MiB", 4)) << name;
+        EXPECT_TRUE(m_logger->contains("not a regular file of at most 4 MiB", 4)) << name;
         EXPECT_TRUE(model().receivedRoutes().empty()) << name;
     }
     EXPECT_FALSE(QFileInfo::exists(inbox + "/big"));

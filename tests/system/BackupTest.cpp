@@ -3,6 +3,7 @@
 // live trees byte-identical); exports, deletes, searches and shutting down under way.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSemaphore>
 #include <QTest>
@@ -11,8 +12,11 @@
 #include <unistd.h>
 
 #include "BackupFixture.h"
+#include "FakeLogger.h"
+#include "common/HostileFiles.h"
 #include "common/ScopedZone.h"
 #include "common/TestSupport.h"
+#include "core/utils/FileReader.h"
 #include "system/archive/Archiver.h"
 
 ECS_STARTS_THREADS;
@@ -21,6 +25,9 @@ namespace {
 
 using namespace backuptest;
 using korvel::ecs::Archiver;
+using testsupport::Hostile;
+using testsupport::PipeWatch;
+using testsupport::plantHostile;
 
 constexpr int kBackupWaitMs = 60000;
 const std::vector<Backup::BackupData> kAllKinds{Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts};
@@ -138,6 +145,52 @@ TEST_F(BackupTest, ARunArchivesEveryKindUnderItsUtcNameAndLeavesNoTemporaries)
     const QString without = makeOne();
     ASSERT_FALSE(without.isEmpty());
     EXPECT_FALSE(names(without).contains("Configs/sensors.json"));
+}
+
+// What stands in the backed-up trees and is no data (a pipe, a device, a link to nothing, a file
+// larger than a backup keeps) is left out unread and told, and what the console kept aside stays
+// unread: the run goes on with the rest, and no pipe is waited on.
+TEST_F(BackupTest, APipeADeviceAFileTooLargeOrOneKeptAsideIsLeftOutAndTheRunGoesOn)
+{
+    backup->setApplicationPaths(applicationPaths);
+    const auto logger = std::make_shared<sim::FakeLogger>();
+    korvel::logger::LOG::setLogger(logger);
+    struct Case
+    {
+        const char* what;
+        const char* path;
+        std::function<bool(const QString&)> plant;
+    };
+    const auto hostile = [](Hostile kind, off_t size = off_t(1) << 30) {
+        return [kind, size](const QString& path) { return plantHostile(path, kind, size); };
+    };
+    const Case cases[] = {
+        {"a named pipe", "config/application-ecs/pipe.json", hostile(Hostile::Pipe)},
+        {"a link to /dev/zero", "sdk/geodatabase/zero", hostile(Hostile::EndlessDevice)},
+        {"a link to nothing", "data/Users/gone.json",
+         [](const QString& path) { return QFile::link(path + ".missing", path); }},
+        {"a file larger than a backup keeps", "sdk/enc_storage/huge.000",
+         hostile(Hostile::TooLarge, korvel::ecs::filekinds::archivedFile.limit + 1)},
+        {"a file kept aside", "config/application-ecs/settings.json.corrupt-20250101-000000-000",
+         [](const QString& path) { return putFile(path, "{\"unreadable\""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock = clock.addSecs(1);
+        ASSERT_TRUE(c.plant(root(c.path)));
+        PipeWatch pipes;
+        pipes.watch(root(c.path));
+        logger->clear();
+        const QString archive = makeOne();
+        const QStringList entries = names(archive);
+        EXPECT_FALSE(archive.isEmpty()) << "the run went on";
+        EXPECT_TRUE(entries.contains("Configs/application-ecs/settings.json"));
+        EXPECT_FALSE(entries.join(" ").contains(QFileInfo(c.path).fileName())) << entries.join(" ").toStdString();
+        EXPECT_TRUE(logger->contains(root(c.path).toStdString())) << "told";
+        EXPECT_TRUE(pipes.opened().isEmpty());
+        QFile::remove(root(c.path));
+    }
+    korvel::logger::LOG::setLogger({});
 }
 
 TEST_F(BackupTest, RunsThatCannotFinishFailAndLeaveNoArchive)

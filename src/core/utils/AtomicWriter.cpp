@@ -208,6 +208,12 @@ QString keepAside(const QString& path, bool hidden, const QString& tag)
                                                                                                        : QString();
 }
 
+bool isKeptAside(const QString& fileName)
+{
+    static const QRegularExpression aside(QStringLiteral("^.+\\.[a-z]+-[0-9]{8}-[0-9]{6}-[0-9]{3}(-[0-9]{1,2})?$"));
+    return aside.match(fileName).hasMatch();
+}
+
 QString copyAside(const AtomicWriter& writer, const QString& path, const QString& tag, const FileKind& kind,
                   QString* error)
 {

@@ -74,6 +74,9 @@ private:
 // with a leading dot when `hidden` (for directories the module lists). Returns the new path,
 // empty when the file could not be moved.
 QString keepAside(const QString& path, bool hidden = false, const QString& tag = QStringLiteral("corrupt"));
+// Whether `fileName` is a name keepAside or copyAside gives: what is kept for a service engineer,
+// never the console's data (a backup leaves it out).
+bool isKeptAside(const QString& fileName);
 // Copies a file that stays in use to "<name>.<tag>-<UTC time>" beside it through `writer`, so
 // that what it held can be found after it is rewritten. Returns the copy's path, empty (with
 // the reason in `error`) when it could not be made.

@@ -28,12 +28,17 @@ constexpr qint64 kGiB = 1024 * kMiB;
 
 // A settings file holds a few kilobytes; its refusal record at most one entry per setting.
 const FileKind settings{"settings file", 1 * kMiB, true};
+// The module's own, a few kilobytes each.
 const FileKind builtIn{"built-in resource", 4 * kMiB, false};
 const FileKind screenScale{"screen scale file", 64 * kKiB, true};
-const FileKind routeExchangeList{"route exchange list", 16 * kMiB, true, false, "bad"};
-// As the route list takes them for import.
-const FileKind routeFile{"route file", 32 * kMiB, false};
-const FileKind radioTargets{"radio-station targets file", 16 * kMiB, true};
+// A record is half a kilobyte: over 8 000 routes sent or received, read on the GUI thread at start.
+const FileKind routeExchangeList{"route exchange list", 4 * kMiB, true, false, "bad"};
+// A route of a thousand waypoints with their schedules is under 1 MiB; copied on the GUI thread
+// as it arrives.
+const FileKind routeFile{"route file", 4 * kMiB, false};
+// A quarter of a kilobyte a station, one silent for a minute dropped unless in distress: read on
+// the GUI thread at start.
+const FileKind radioTargets{"radio-station targets file", 4 * kMiB, true};
 const FileKind connectionRules{"connection rules file", 1 * kMiB, true};
 const FileKind passwordHash{"password file", 4 * kKiB, false};
 const FileKind userShortcuts{"shortcuts file", 64 * kKiB, true};
@@ -42,13 +47,17 @@ const FileKind manualDescription{"manual description", 64 * kKiB, false};
 const FileKind tableWidths{"column widths file", 64 * kKiB, true};
 // Never moved: its total can only be reset with privileges.
 const FileKind odometer{"odometer file", 64 * kKiB, false};
-// A preset names every display group of the engine once.
-const FileKind userPreset{"display preset", 4 * kMiB, true, true};
-const FileKind systemPreset{"delivered display preset", 4 * kMiB, false};
+// A preset names every display group of the engine once, a few tens of kilobytes; every preset
+// of the officer's is read on the GUI thread at start.
+const FileKind userPreset{"display preset", 1 * kMiB, true, true};
+const FileKind systemPreset{"delivered display preset", 1 * kMiB, false};
 const FileKind restoreJournal{"restore journal", 1 * kMiB, false};
-const FileKind licence{"licence text", 4 * kMiB, false};
+// The longest licence texts are under 40 KiB; read on the GUI thread to be shown.
+const FileKind licence{"licence text", 1 * kMiB, false};
 const FileKind chartText{"chart text file", 1 * kMiB, false, false, "corrupt", true};
+// Only looked at here; Qt's loader thread decodes it for the view.
 const FileKind chartPicture{"chart picture", 32 * kMiB, false};
+// Streamed by the backup's thread, never held whole: the chart engine's data is the largest.
 const FileKind archivedFile{"file to archive", 64 * kGiB, false};
 
 }  // namespace filekinds
@@ -248,6 +257,7 @@ int openFile(const QString& path, const FileKind& kind, FileRead& read)
     read = FileRead();
     read.path = path;
     read.kind = &kind;
+    read.opened = true;
     qint64 size = 0;
     const int fd = openChecked(read, size);
     if (fd < 0)

@@ -51,6 +51,11 @@ extern const FileKind archivedFile;  // a file packed into a backup, read as a s
 // The registry: every kind above.
 const std::vector<const FileKind*>& fileKinds();
 
+// The largest bound of a kind read whole on the GUI thread: reading and parsing 4 MiB of JSON took
+// about 17 ms on an 8-core machine at a load of 14, a frame at 60 Hz. A kind bounded above it is
+// read by a worker (the walk over every file read checks it).
+inline constexpr qint64 kMostReadOnGuiThread = 4 * 1024 * 1024;
+
 struct FileRead
 {
     enum class Outcome {
@@ -64,6 +69,7 @@ struct FileRead
     Outcome outcome = Outcome::Missing;
     QByteArray data;
     bool cut = false;
+    bool opened = false;  // asked by openFile, for its caller to stream: not read here
     QString reason;  // why it was refused or could not be read
     QString keptAs;  // where a refused file of the console's own was moved; empty when not
     bool ok() const { return outcome == Outcome::Read; }

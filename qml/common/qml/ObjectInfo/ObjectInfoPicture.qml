@@ -23,6 +23,8 @@ Flickable {
         objectName: "objectInfoImage"
         anchors.centerIn: parent
         source: typeof ObjectTableModel !== "undefined" ? ObjectTableModel.picSource : ""
+        // Decoded by Qt's loader thread: a picture of up to 32 MiB never holds the GUI thread.
+        asynchronous: true
         width: implicitWidth * view.zoom
         height: implicitHeight * view.zoom
         fillMode: Image.PreserveAspectFit
