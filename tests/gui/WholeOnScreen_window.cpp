@@ -386,13 +386,8 @@ protected:
     void expectReadable(const std::string& where, QQuickItem* within = nullptr) const
     {
         std::vector<CutText> cut;
-        testsupport::waitFor(
-            [&] {
-                testsupport::waitFrames(window, 1);
-                cut = cutTexts(within);
-                return cut.empty();
-            },
-            testsupport::longestWaitMs());
+        // A text left cut may name itself whole otherwise: the settling may end with some.
+        testsupport::settles(window, [&] { return (cut = cutTexts(within)).empty(); });
         for (const CutText& label : cut) {
             const std::string text = label.text.toStdString();
             if (label.at.isEmpty() || !screenwalk::followsPointer(window->contentItem(), label.at.center())) {
