@@ -289,35 +289,6 @@ __attribute__((no_sanitize("thread"))) bool enginesOwnRace(void* raw)
     return sameText(location.type, "global") && inSystemLibrary(location.address);
 }
 
-// QtCore is not built with the checker. The blocks it allocates for its own state and its
-// containers (a string's, a byte array's, an event's) it hands between threads by counts and locks
-// the checker cannot see, and what it does to them through the C library (a copy, a free) then
-// races with whatever touched them last. A race is left to QtCore only where its code made one of
-// the accesses and the memory is its own: a block its code allocated, or a global of its module.
-// A copy or a free that QtCore makes of memory of ours stays reported (the canary's
-// CopyByQtAgainstWriter).
-constexpr char kQtCore[] = "/libQt5Core.so.5";
-
-__attribute__((no_sanitize("thread"))) bool qtCoresOwnRace(void* raw)
-{
-    Report report;
-    if (!readDataRace(raw, report))
-        return false;
-    bool byQtCore = false;
-    for (int i = 0; i < report.accesses; ++i) {
-        Access access;
-        if (!readAccess(report, i, access))
-            return false;
-        byQtCore = byQtCore || inModule(maker(access.trace), kQtCore);
-    }
-    Location location;
-    if (!byQtCore || !readLocation(report, location))
-        return false;
-    if (sameText(location.type, "heap"))
-        return inModule(maker(location.trace, true), kQtCore);
-    return sameText(location.type, "global") && inModule(location.address, kQtCore);
-}
-
 // The web engine leaves a thread it started ended and unjoined at exit. Such a leak is left to it
 // only where the engine's own code started the thread (the first frame of the start past the
 // checker's interceptor): a thread that code of ours started, on the engine's thread too, stays
@@ -358,12 +329,6 @@ __attribute__((no_sanitize("thread"))) bool OnReport(const ReportDesc* report, b
     // Said, as the run's own suppressions are counted; written past the checker's write().
     if (mesasOwnRace(raw)) {
         static constexpr char kNote[] = "ThreadSanitizer: a race of Mesa's renderer with itself, left to it "
-                                        "(tests/common/ThreadChecker.cpp)\n";
-        syscall(SYS_write, 2, kNote, sizeof kNote - 1);
-        return true;
-    }
-    if (qtCoresOwnRace(raw)) {
-        static constexpr char kNote[] = "ThreadSanitizer: a race of QtCore on its own memory, left to it "
                                         "(tests/common/ThreadChecker.cpp)\n";
         syscall(SYS_write, 2, kNote, sizeof kNote - 1);
         return true;

@@ -251,24 +251,6 @@ TEST(RaceCanary, EngineThreadAgainstThreadItStarted)
     EXPECT_TRUE(testsupport::waitFor([&] { return seen.load(std::memory_order_relaxed) == 42; }));
 }
 
-// Memory of ours that Qt's own code copies on the GUI thread (through the C library) while a
-// thread of ours writes it, with nothing between: a race of ours, though one of its accesses is
-// Qt's. The write waits for the copy, so that it is the access the report names.
-TEST(RaceCanary, CopyByQtAgainstWriter)
-{
-    Planted planted;
-    std::atomic<bool> copied{false};
-    std::thread writer([&] {
-        while (!copied.load(std::memory_order_relaxed))
-            std::this_thread::yield();
-        writeAfterCopy(planted);
-    });
-    const QByteArray copy = copiedByQt(planted);
-    copied.store(true, std::memory_order_relaxed);
-    writer.join();
-    EXPECT_EQ(copy.size(), int(sizeof planted.value));
-}
-
 // A thread that code of ours starts on the engine's thread, ended and never joined: a leak of
 // ours, which the rule for the engine's own unjoined thread must leave reported (at the end).
 TEST(RaceCanary, ThreadLeftUnjoinedOnEngineThread)

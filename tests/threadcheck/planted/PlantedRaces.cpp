@@ -61,16 +61,6 @@ Q_NEVER_INLINE void writeAfterUpload(Uploaded& uploaded)
         value = 7;
 }
 
-Q_NEVER_INLINE QByteArray copiedByQt(const Planted& planted)
-{
-    return QByteArray(reinterpret_cast<const char*>(&planted.value), int(sizeof planted.value));
-}
-
-Q_NEVER_INLINE void writeAfterCopy(Planted& planted)
-{
-    planted.value = 43;
-}
-
 namespace {
 
 void* endAtOnce(void* ended)

@@ -2,8 +2,6 @@
 // The accesses of the races the thread checker's canary starts (tests/threadcheck): each one is
 // made here, in a library built as the module's are, so that the checker sees them only while the
 // module's libraries are built with it.
-#include <QByteArray>
-
 #include <array>
 #include <atomic>
 
@@ -39,11 +37,6 @@ struct Uploaded
 };
 
 void writeAfterUpload(Uploaded& uploaded);
-
-// The value copied by Qt's own code (a byte array made of it: the copy is QtCore's, through the C
-// library), and a write of it made after that copy.
-QByteArray copiedByQt(const Planted& planted);
-void writeAfterCopy(Planted& planted);
 
 // Starts a thread that ends at once and is never joined; raises `ended` as its last step.
 void startUnjoinedThread(std::atomic<long>& ended);
