@@ -34,8 +34,15 @@ TEST(AddressCanary, OverflowInQueuedCall)
     EXPECT_TRUE(testsupport::waitFor([&] { return planted.reached(); }));
 }
 
-// Qt's own declarative data is left to it by the suppressions; the object of ours it was made for
-// is still reported by its own allocation.
+TEST(AddressCanary, ReadAfterFreeInQueuedCall)
+{
+    PlantedFaults planted;
+    planted.readAfterFreeInQueuedCall();
+    EXPECT_TRUE(testsupport::waitFor([&] { return planted.reached(); }));
+}
+
+// The declarative data that Qt makes for an object of ours is not left to Qt: lost with the
+// object, it is reported by its own allocation, as the object is.
 TEST(AddressCanary, LeakKnownToQml)
 {
     QQmlEngine engine;

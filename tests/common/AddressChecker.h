@@ -12,6 +12,10 @@
 
 namespace testsupport {
 
+// Tells the checker, as each block is allocated, the leaks it leaves to a library that no line
+// of scripts/asan.supp can name alone (LeakRules.cpp). Done at the program's start.
+void installLeakRules();
+
 // First thing in main. Mesa's driver is unloaded when the last display closes, and with it the
 // static data that holds what the driver allocated: the leak checker would take those blocks for
 // lost, in a module it can no longer name. scripts/test names the driver (ECS_ASAN_PRELOAD): the
@@ -20,6 +24,7 @@ namespace testsupport {
 inline void prepareForAddressChecker([[maybe_unused]] char** argv)
 {
 #if defined(__SANITIZE_ADDRESS__)
+    installLeakRules();
     const char* wanted = std::getenv("ECS_ASAN_PRELOAD");
     if (!wanted || !*wanted)
         return;

@@ -2,6 +2,7 @@
 // Finding and grabbing QML items in the window tests.
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
@@ -191,6 +192,24 @@ inline bool waitFramesEverywhere(int frames = 2, int ms = 5000)
             return false;
     }
     return true;
+}
+
+// Looks after each frame drawn until `done` holds, for `frames` frames and the scaled `ms` at
+// least: what is laid out frame by frame (flows, nested layouts) gets its frames however slowly a
+// loaded machine draws them, and what moves by the clock (a notice growing) gets its time. For a
+// settling whose end may lawfully fall short of `done`; false then. A state that only a fault
+// keeps away is waited for until the case's own deadline instead (longestWaitMs).
+template<typename Done> bool settles(QQuickWindow* window, Done done, int frames = 30, int ms = 1000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int least = scaled(ms);
+    for (int frame = 1;; ++frame) {
+        if (!waitFrames(window, 1) || done())
+            return done();
+        if (frame >= frames && clock.elapsed() >= least)
+            return false;
+    }
 }
 
 // With ECS_SCREENSHOT_DIR set, the window as `<name>.png` there, once it has drawn what the test

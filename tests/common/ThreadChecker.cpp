@@ -289,6 +289,33 @@ __attribute__((no_sanitize("thread"))) bool enginesOwnRace(void* raw)
     return sameText(location.type, "global") && inSystemLibrary(location.address);
 }
 
+// The web engine leaves a thread it started ended and unjoined at exit. Such a leak is left to it
+// only where the engine's own code started the thread (the first frame of the start past the
+// checker's interceptor): a thread that code of ours started, on the engine's thread too, stays
+// reported (RaceCanary.ThreadLeftUnjoinedOnEngineThread).
+__attribute__((no_sanitize("thread"))) bool enginesUnjoinedThread(void* raw)
+{
+    const char* description = nullptr;
+    int count = 0, stacks = 0, accesses = 0, locations = 0, mutexes = 0, threads = 0, uniqueThreads = 0;
+    void* sleepTrace[1] = {};
+    if (!checkerRuntime ||
+        !__tsan_get_report_data(raw, &description, &count, &stacks, &accesses, &locations, &mutexes, &threads,
+                                &uniqueThreads, sleepTrace, 1) ||
+        !description || !sameText(description, "thread-leak") || threads < 1)
+        return false;
+    for (int i = 0; i < threads; ++i) {
+        int tid = 0, running = 0, parent = 0;
+        unsigned long long osId = 0;
+        const char* name = nullptr;
+        void* trace[kFrames] = {};
+        if (!__tsan_get_report_thread(raw, static_cast<unsigned long>(i), &tid, &osId, &running, &name, &parent, trace,
+                                      kFrames) ||
+            !inModule(maker(trace), kWebEngine))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // The checker's runtime asks this of each report, after its suppressions (tsan.supp); true drops it.
@@ -303,6 +330,12 @@ __attribute__((no_sanitize("thread"))) bool OnReport(const ReportDesc* report, b
     if (mesasOwnRace(raw)) {
         static constexpr char kNote[] = "ThreadSanitizer: a race of Mesa's renderer with itself, left to it "
                                         "(tests/common/ThreadChecker.cpp)\n";
+        syscall(SYS_write, 2, kNote, sizeof kNote - 1);
+        return true;
+    }
+    if (enginesUnjoinedThread(raw)) {
+        static constexpr char kNote[] = "ThreadSanitizer: a thread the web engine started and left unjoined, left to "
+                                        "it (tests/common/ThreadChecker.cpp)\n";
         syscall(SYS_write, 2, kNote, sizeof kNote - 1);
         return true;
     }

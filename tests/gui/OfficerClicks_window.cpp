@@ -457,7 +457,7 @@ TEST_F(OfficerClicksOnATouchScreen, TheRoutePageSaysThatMoreLiesBelow)
             testsupport::waitFrames(window, 1);
             return view.contains(testsupport::shownRect(last));
         },
-        3000))
+        testsupport::longestWaitMs()))
         << "the last figure in view";
     testsupport::screenshotIfAsked(window, "route-page-scrolled-touch-1280x800");
 }

@@ -331,8 +331,9 @@ protected:
         return testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), name);
     }
     // What a page lays out settles within a few frames of its opening (flows and nested layouts
-    // are placed frame by frame): a fault counts when it is still there after that. With `within`,
-    // only what lies in it (a page, an open dialog).
+    // are placed frame by frame): a fault counts when it is still there at the case's own
+    // deadline, however few frames a loaded machine drew by then. With `within`, only what lies
+    // in it (a page, an open dialog).
     void expectWhole(const std::string& where, QQuickItem* within = nullptr) const
     {
         std::vector<std::string> faults;
@@ -342,7 +343,7 @@ protected:
                 faults = layoutFaults(window, within);
                 return faults.empty();
             },
-            2000);
+            testsupport::longestWaitMs());
         for (const std::string& fault : faults)
             ADD_FAILURE() << where << ": " << fault;
         expectReadable(where, within);
@@ -386,13 +387,8 @@ protected:
     void expectReadable(const std::string& where, QQuickItem* within = nullptr) const
     {
         std::vector<CutText> cut;
-        testsupport::waitFor(
-            [&] {
-                testsupport::waitFrames(window, 1);
-                cut = cutTexts(within);
-                return cut.empty();
-            },
-            1000);
+        // A text left cut may name itself whole otherwise: the settling may end with some.
+        testsupport::settles(window, [&] { return (cut = cutTexts(within)).empty(); });
         for (const CutText& label : cut) {
             const std::string text = label.text.toStdString();
             if (label.at.isEmpty() || !screenwalk::followsPointer(window->contentItem(), label.at.center())) {
@@ -431,7 +427,7 @@ protected:
                 faults = smallForAFinger(within);
                 return faults.empty();
             },
-            2000);
+            testsupport::longestWaitMs());
         for (const std::string& fault : faults)
             ADD_FAILURE() << where << ": " << fault;
     }
@@ -749,7 +745,7 @@ TEST_F(WholeOnScreen, EndDistressTakesAClickAndAFinger)
                 [&] {
                     return testsupport::waitFrames(window, 1) && !(scroller && scroller->property("moving").toBool());
                 },
-                3000);
+                testsupport::longestWaitMs());
         }
         ASSERT_TRUE(whole(button)) << "the page scrolls to the button: " << placeText(screenwalk::sceneRect(button))
                                    << " in " << placeText(room);

@@ -111,12 +111,14 @@ protected:
     QString m_output;
 };
 
-// The bounds that tell a window's thread or an end held by a daemon from a slow machine. The
-// checked host (scripts/test --tsan) runs many times slower, its start taking half a minute (its
-// first frame comes after the tenth second of the play, and its quit up to 20 s late with no
-// daemon misbehaving): there the plain run's bounds are left to the plain run, and the same runs
-// are checked for races; a hold for good still fails their waits.
-#if defined(__SANITIZE_THREAD__)
+// The bounds that tell a window's thread or an end held by a daemon from a slow machine, one rule
+// for both checkers: they hold on the plain run only. A checked host runs many times slower, the
+// more so beside other load (under the thread checker its first frame comes after the tenth
+// second of the play and its quit up to 20 s late with no daemon misbehaving; under the address
+// checker its first frame takes 20 to 30 s at twice the cores' load): no bound tells a hold there.
+// The same runs are checked for the checker's reports, and a hold for good still fails their
+// waits, which stretch with the checker's time factor.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool kBoundsHold = false;
 #else
 constexpr bool kBoundsHold = true;

@@ -181,7 +181,7 @@ TEST_P(HostSessionBusFaultTest, HoldsUpNothing)
         readFor(kRunAfterFrameMs);
     expectTimelyEnd(c.endBySignal);
     expectFramesOnTime();
-    // The checked host (scripts/test --tsan) may end its run before its first frame and the tap.
+    // A checked host (kBoundsHold) may end its run before its first frame and the tap.
     if (kBoundsHold) {
         EXPECT_TRUE(m_output.contains("ecs-host: tapped menuButton")) << m_output.toStdString();
     }

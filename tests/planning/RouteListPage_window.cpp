@@ -235,7 +235,7 @@ TEST_F(RouteListPageTest, TheRouteExchangeButtonCallsTheOfficerAndStaysLegible)
                 }
                 return changes >= 3;
             },
-            10000));
+            testsupport::longestWaitMs()));
         EXPECT_GE(worst, 4.5) << "the label in its worst picture";
         EXPECT_GE(seen.size(), 2u) << "the call shows around the button";
     }

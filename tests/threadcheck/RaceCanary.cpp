@@ -3,7 +3,8 @@
 // thread; and what a painted item draws written off the GUI thread. And races of code of ours
 // that the web engine calls on its own thread, which the test programs' rule for the engine's
 // races with itself must leave reported. The thread checker must report each (the CTest cases
-// pass on its summary line).
+// pass on its summary line). Every planted access is made in planted/, a library built as the
+// module's are: flags dropped from those libraries leave the races unseen, and the run red.
 #include <array>
 #include <atomic>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QFuture>
 #include <QObject>
 #include <QOffscreenSurface>
@@ -28,6 +30,7 @@
 
 #include "common/TestSupport.h"
 #include "core/utils/HandOver.h"
+#include "threadcheck/planted/PlantedRaces.h"
 
 ECS_STARTS_THREADS;
 
@@ -37,54 +40,7 @@ using korvel::ecs::handedOver;
 using korvel::ecs::PaintedInSync;
 using korvel::ecs::postTo;
 using korvel::ecs::WrittenForPaint;
-
-// `value` has no guard. The flag is relaxed: it lets the reader wait until the write is done
-// without ordering the two, for the machine or the checker. The two keep apart: the checker
-// keeps a few accesses per eight bytes, and the flag's reads would push out the write.
-struct Planted
-{
-    alignas(64) int value = 0;
-    alignas(64) std::atomic<bool> written{false};
-};
-
-Q_NEVER_INLINE void writeOnPool(Planted& planted)
-{
-    planted.value = 42;
-    planted.written.store(true, std::memory_order_relaxed);
-}
-
-Q_NEVER_INLINE int readInTimerSlot(const Planted& planted)
-{
-    return planted.value;
-}
-
-Q_NEVER_INLINE int readInQueuedCall(const Planted& planted)
-{
-    return planted.value;
-}
-
-Q_NEVER_INLINE int readInPaint(const Planted& planted)
-{
-    return planted.value;
-}
-
-Q_NEVER_INLINE int readAfterOtherTask(const Planted& planted)
-{
-    return planted.value;
-}
-
-// Memory of ours that the OpenGL driver reads for us: its read is made deep inside the driver.
-struct Uploaded
-{
-    alignas(64) std::array<int, 16> values{};
-    alignas(64) std::atomic<bool> done{false};
-};
-
-Q_NEVER_INLINE void writeAfterUpload(Uploaded& uploaded)
-{
-    for (int& value : uploaded.values)
-        value = 7;
-}
+using namespace korvel::ecs::racecanary;
 
 // The task's start and end, and a call it posts, are told to the checker as our own code tells
 // them (core/utils/HandOver.h), so that the planted race is all there is to report: not the
@@ -164,7 +120,7 @@ TEST(RaceCanary, PoolWriterAgainstPaint)
     QFuture<void> task = QtConcurrent::run(handedOver([&planted] {
         {
             const WrittenForPaint written(&planted);
-            planted.value = 42;
+            writeForPaint(planted);
         }
         planted.written.store(true, std::memory_order_relaxed);
         taskEnds(planted);
@@ -234,22 +190,6 @@ private:
     std::function<void()> m_onRequest;
 };
 
-Q_NEVER_INLINE void writeOnEngineThread(Planted& planted)
-{
-    planted.value = 42;
-    planted.written.store(true, std::memory_order_relaxed);
-}
-
-Q_NEVER_INLINE int readBesideEngine(const Planted& planted)
-{
-    return planted.value;
-}
-
-Q_NEVER_INLINE int readOnEngineThread(const Planted& planted)
-{
-    return planted.value;
-}
-
 // A page that asks for one address over HTTP (nothing answers it: the interceptor runs before),
 // with the profile's interceptor set for its life. Qt warns of the old setter.
 class PageWithInterceptor
@@ -309,6 +249,21 @@ TEST(RaceCanary, EngineThreadAgainstThreadItStarted)
         worker.join();
     });
     EXPECT_TRUE(testsupport::waitFor([&] { return seen.load(std::memory_order_relaxed) == 42; }));
+}
+
+// A thread that code of ours starts on the engine's thread, ended and never joined: a leak of
+// ours, which the rule for the engine's own unjoined thread must leave reported (at the end).
+TEST(RaceCanary, ThreadLeftUnjoinedOnEngineThread)
+{
+    std::atomic<bool> started{false};
+    std::atomic<long> ended{0};
+    PageWithInterceptor page([&] {
+        if (!started.exchange(true))
+            startUnjoinedThread(ended);
+    });
+    EXPECT_TRUE(testsupport::waitFor([&] { return ended.load() != 0; }));
+    EXPECT_TRUE(
+        testsupport::pollFor([&] { return !QFileInfo::exists(QString("/proc/self/task/%1").arg(ended.load())); }));
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ void PlantedFaults::overflowInQueuedCall()
     postTo(this, [this] { addPastLargest(); });
 }
 
+void PlantedFaults::readAfterFreeInQueuedCall()
+{
+    m_freed = new int[4]{};
+    delete[] m_freed;
+    postTo(this, [this] { readFreed(); });
+}
+
 Q_NEVER_INLINE void PlantedFaults::writePastEnd()
 {
     m_cells[static_cast<size_t>(m_size)] = 42;
@@ -71,6 +78,12 @@ Q_NEVER_INLINE void PlantedFaults::writePastEnd()
 Q_NEVER_INLINE void PlantedFaults::addPastLargest()
 {
     m_sum = m_largest + 1;
+    m_reached = true;
+}
+
+Q_NEVER_INLINE void PlantedFaults::readFreed()
+{
+    m_sum = m_freed[1];
     m_reached = true;
 }
 

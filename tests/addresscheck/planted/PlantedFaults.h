@@ -32,17 +32,21 @@ public:
     void overrunInTimerSlot();
     // A call posted to this object's thread adds one to the largest int.
     void overflowInQueuedCall();
+    // A call posted to this object's thread reads a block that was freed before.
+    void readAfterFreeInQueuedCall();
     bool reached() const { return m_reached; }
 
 private:
     void writePastEnd();
     void addPastLargest();
+    void readFreed();
 
     QTimer m_timer;
     int m_size = 4;
     std::unique_ptr<int[]> m_cells;
     int m_largest;
     int m_sum = 0;
+    int* m_freed = nullptr;
     bool m_reached = false;
 };
 
