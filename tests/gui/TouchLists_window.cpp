@@ -364,7 +364,7 @@ protected:
                 return std::none_of(moving.begin(), moving.end(),
                                     [](QQuickItem* f) { return f->property("moving").toBool(); });
             },
-            3000);
+            testsupport::longestWaitMs());
         QTest::qWait(400);
         testsupport::waitFrames(window);
     }
