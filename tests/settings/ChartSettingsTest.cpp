@@ -1,4 +1,6 @@
 // Chart display settings towards the chart scenes "main" and "overview".
+#include <thread>
+
 #include <QDate>
 #include <QDir>
 #include <QSignalSpy>
@@ -34,11 +36,13 @@ protected:
     }
     QStringList mainCalls() const { return main().journal().texts(); }
     QStringList overviewCalls() const { return overview().journal().texts(); }
+    // The problems this thread logged: the core's system bus link tells from a thread of its own
+    // whenever its first attempt ends.
     int problems() const
     {
         int n = 0;
         for (const auto& line : m_logger->lines())
-            n += line.severity >= korvel::logger::Warning;
+            n += line.severity >= korvel::logger::Warning && line.thread == std::this_thread::get_id();
         return n;
     }
 };

@@ -1,4 +1,6 @@
 // Display presets and display groups of the chart display settings.
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -57,11 +59,13 @@ protected:
         main().journal().clear();
         overview().journal().clear();
     }
+    // The problems this thread logged: the core's system bus link tells from a thread of its own
+    // whenever its first attempt ends.
     int problems() const
     {
         int n = 0;
         for (const auto& line : m_logger->lines())
-            n += line.severity >= korvel::logger::Warning;
+            n += line.severity >= korvel::logger::Warning && line.thread == std::this_thread::get_id();
         return n;
     }
 };
