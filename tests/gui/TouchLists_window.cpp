@@ -33,6 +33,7 @@
 #include "gui/ConsoleWindowFixture.h"
 #include "gui/PageOpener.h"
 #include "gui/ScreenWalk.h"
+#include "gui/StoredRows.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
 #include "core/Lookup.h"
@@ -138,17 +139,30 @@ QPoint fingerPoint(QQuickWindow* window, QQuickItem* view, QQuickItem* row)
     const QRectF at = screenwalk::sceneRect(row) & port;
     if (at.height() < 8)
         return {};
-    for (const double share : {0.5, 0.3, 0.7, 0.15, 0.85, 0.05, 0.95}) {
-        const QPointF point(at.left() + share * at.width(), at.center().y());
+    // Across the middle first, then step by step: a row of editors shows the row only here and there.
+    std::vector<double> across;
+    for (const double share : {0.5, 0.3, 0.7, 0.15, 0.85, 0.05, 0.95})
+        across.push_back(at.left() + share * at.width());
+    for (double x = at.left() + 2; x < at.right() - 1; x += 8)
+        across.push_back(x);
+    for (const double x : across) {
+        const QPointF point(x, at.center().y());
         QQuickItem* taker = screenwalk::pressTaker(window->contentItem(), point);
         const bool viewsOwn =
             taker && (taker == view || (view->isAncestorOf(taker) &&
                                         QString(taker->metaObject()->className()).startsWith("TapArea_QML")));
         if (!taker || !(taker == row || row->isAncestorOf(taker) || viewsOwn))
             continue;
+        // A row that is one button (a manual's) is swiped on its button: there is nowhere else. A
+        // press area of a cell, not the row's across the view (a time that opens its dialog), is
+        // that cell's control.
+        const auto cellsOwn = [&](QQuickItem* p) {
+            return row->isAncestorOf(p) && screenwalk::answersClicks(p) &&
+                   !screenwalk::sceneRect(p).adjusted(-0.5, -0.5, 0.5, 0.5).contains(at);
+        };
         bool control = false;
         for (QQuickItem* p = taker; p && p != view && !control; p = p->parentItem())
-            control = screenwalk::operatedByOfficer(p);
+            control = p != row && (screenwalk::operatedByOfficer(p) || cellsOwn(p));
         if (!control)
             return point.toPoint();
     }
@@ -156,7 +170,8 @@ QPoint fingerPoint(QQuickWindow* window, QQuickItem* view, QQuickItem* row)
 }
 
 // What the officer sees chosen: the targets' selection, the side page and the bottom page shown,
-// the settings page open, and each view's current row.
+// the settings page open, each view's current row, and the view itself still shown (a row that
+// opens what it names, a manual, puts another page in its place).
 struct Chosen
 {
     std::string target;
@@ -164,17 +179,19 @@ struct Chosen
     QString bottomPage;
     QString settingsPage;
     int current = -1;
+    bool viewShown = false;
     bool operator==(const Chosen& o) const
     {
         return target == o.target && sidePage == o.sidePage && bottomPage == o.bottomPage &&
-               settingsPage == o.settingsPage && current == o.current;
+               settingsPage == o.settingsPage && current == o.current && viewShown == o.viewShown;
     }
 };
 std::string chosenText(const Chosen& c)
 {
     return "target " + (c.target.empty() ? std::string("none") : c.target) + ", side page " +
            std::to_string(c.sidePage) + ", bottom page " + c.bottomPage.toStdString() + ", settings page " +
-           c.settingsPage.toStdString() + ", current row " + std::to_string(c.current);
+           c.settingsPage.toStdString() + ", current row " + std::to_string(c.current) +
+           (c.viewShown ? ", the view shown" : ", the view gone");
 }
 
 class TouchLists : public ConsoleWindowTest
@@ -200,9 +217,11 @@ protected:
             std::string id;
             book->addAisTextMessage(message, id);
         }
+        ASSERT_NO_FATAL_FAILURE(stored.lay(env));
         setUpWithDscRadio();
         if (HasFatalFailure())
             return;
+        ASSERT_NO_FATAL_FAILURE(stored.afterStart(env.app->GetGui()));
         seed();
         env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true, false);
         testsupport::takeQtWarnings();
@@ -211,6 +230,8 @@ protected:
     {
         env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
         ConsoleWindowTest::TearDown();
+        testsupport::releaseCore();
+        stored.release();
     }
 
     // Enough of everything that a list lists to fill it past its view: AIS ships round own ship
@@ -335,13 +356,17 @@ protected:
         if (QQuickItem* loader = item("settingsPageLoader"))
             c.settingsPage = loader->isVisible() ? loader->property("source").toString() : "";
         c.current = view->property("currentIndex").toInt();
+        c.viewShown = view->isVisible() && !testsupport::shownRect(view).isEmpty();
         return c;
     }
 
-    // A finger on the window: down at `from`, moved to `to` as a hand moves, lifted there.
-    void swipe(const QPoint& from, const QPoint& to) const
+    // A finger on the window: down at `from`, resting there `restMs`, moved to `to` as a hand
+    // moves, lifted there.
+    void swipe(const QPoint& from, const QPoint& to, int restMs = 0) const
     {
         QTest::touchEvent(window, touchFinger()).press(0, from, window);
+        if (restMs > 0)
+            QTest::qWait(restMs);
         for (int step = 1; step <= 10; ++step) {
             QTest::qWait(10);
             QTest::touchEvent(window, touchFinger()).move(0, from + (to - from) * step / 10, window);
@@ -367,6 +392,18 @@ protected:
             testsupport::longestWaitMs());
         QTest::qWait(400);
         testsupport::waitFrames(window);
+    }
+
+    // A page's notice strip open in the window.
+    bool noticeShown() const
+    {
+        const std::function<bool(QQuickItem*)> open = [&open](QQuickItem* item) {
+            if (QString(item->metaObject()->className()).startsWith("ShowInfoZintra_QML"))
+                return item->property("opened").toBool() || (item->isVisible() && item->height() > 0);
+            const QList<QQuickItem*> children = item->childItems();
+            return std::any_of(children.begin(), children.end(), open);
+        };
+        return open(window->contentItem());
     }
 
     // Every scroll bar shown on the page: a finger's width across, its handle no shorter.
@@ -408,9 +445,19 @@ protected:
     void workView(QQuickItem* view, const std::string& where)
     {
         const std::string name = where + ", " + itemName(view);
-        QList<QQuickItem*> rows = shownRows(view);
+        // Some come a while after the page (a search, a service's answer).
+        QList<QQuickItem*> rows;
+        testsupport::waitFor(
+            [&] {
+                rows = shownRows(view);
+                return !rows.isEmpty();
+            },
+            5000);
+        testsupport::waitFrames(window);
+        rows = shownRows(view);
         if (rows.isEmpty()) {
-            emptyViews.insert(name);
+            // A list the walk cannot work is one whose rows a finger might choose unseen.
+            ADD_FAILURE() << name << ": no row to swipe or tap (give it rows in the walk's setup)";
             return;
         }
         ++viewsWorked;
@@ -428,22 +475,6 @@ protected:
             for (QQuickItem* f : outer)
                 if (!scroller && way.scrolls(f))
                     scroller = f;
-            // Down always; across far where something scrolls across, else a short way along the
-            // row: a view with nothing to scroll that way still chooses nothing.
-            rows = shownRows(view);
-            QPoint from;
-            QQuickItem* under = nullptr;
-            for (QQuickItem* row : rows)
-                if (!under && !(from = fingerPoint(window, view, row)).isNull())
-                    under = row;
-            if (!under) {
-                ADD_FAILURE() << name << ": no row shows a place for a finger";
-                return;
-            }
-            const QRect port = testsupport::shownRect(scroller ? scroller : view);
-            const int reach = way.down   ? std::min(port.height() / 2, 200)
-                              : scroller ? std::min(port.width() / 2, 300)
-                                         : 4 * QGuiApplication::styleHints()->startDragDistance();
             // Towards the end it can go.
             double start = scroller ? scroller->property(way.property).toDouble() : 0.0;
             const double origin = scroller ? scroller->property(way.down ? "originY" : "originX").toDouble() : 0.0;
@@ -452,13 +483,47 @@ protected:
                                             (way.down ? scroller->height() : scroller->width())
                                       : 0.0;
             const bool forward = !scroller || start - origin < extent / 2;
+            // Down always, from a row the finger moves away from over the others (as a hand
+            // does: one that leaves a short list at once may move nothing); across far where
+            // something scrolls across, else a short way along the row: a view with nothing to
+            // scroll that way still chooses nothing.
+            QPoint from;
+            QQuickItem* under = nullptr;
+            const auto place = [&] {
+                rows = shownRows(view);
+                if (way.down && forward)
+                    std::reverse(rows.begin(), rows.end());
+                for (QQuickItem* row : rows)
+                    if (!under && !(from = fingerPoint(window, view, row)).isNull())
+                        under = row;
+                return under != nullptr;
+            };
+            // A notice strip the page put up (a search ended) lies over its lowest rows until it
+            // closes by itself: the officer's finger waits for it.
+            testsupport::waitFor([&] { return !noticeShown(); }, 5000);
+            if (!place()) {
+                QQuickItem* first = rows.value(0);
+                QQuickItem* taker =
+                    first ? screenwalk::pressTaker(window->contentItem(), screenwalk::sceneRect(first).center())
+                          : nullptr;
+                ADD_FAILURE() << name << ": no row shows a place for a finger (a row's middle is "
+                              << (taker ? itemName(taker) : std::string("nothing's")) << ")";
+                return;
+            }
+            const QRect port = testsupport::shownRect(scroller ? scroller : view);
+            const int reach = way.down   ? std::min(port.height() / 2, 200)
+                              : scroller ? std::min(port.width() / 2, 300)
+                                         : 4 * QGuiApplication::styleHints()->startDragDistance();
             const QPoint step = way.down ? QPoint(0, forward ? -reach : reach) : QPoint(forward ? -reach : reach, 0);
             const Chosen before = chosen(view);
             std::map<int, bool> framedBefore;
             for (QQuickItem* row : shownRows(view))
                 framedBefore[rowIndex(row)] = framed(row);
 
-            swipe(from, from + step);
+            // Down after the finger rested on the row, as a hand often does, longer than a list
+            // holds a press back (a row that chooses at the press has it then); across at once (a
+            // press the list held back reaches the row with the lift, and no move between).
+            swipe(from, from + step, way.down ? kRestMs : 0);
             settle(view);
 
             const std::string how = name + (way.down ? ", swiped at " : ", swiped across at ") +
@@ -514,6 +579,11 @@ protected:
     void workPage(QQuickItem* page, const std::string& where)
     {
         ASSERT_NE(page, nullptr) << where;
+        // A page at work (a search for backups) lists what it finds as it comes and tells the
+        // end in a notice: the officer works it once it is done.
+        if (page->property("busy").isValid()) {
+            EXPECT_TRUE(testsupport::waitFor([&] { return !page->property("busy").toBool(); }, 10000)) << where;
+        }
         ASSERT_TRUE(testsupport::waitFrames(window));
         ++pagesWalked;
         expectFingerBars(page, where);
@@ -582,31 +652,55 @@ protected:
         EXPECT_TRUE(testsupport::waitFor([&] { return !popup->property("visible").toBool(); }, 3000)) << name;
     }
 
-    void walkEverything(const QSize& size)
+    // The pages of one part of the console at one of the host's screen sizes: the side pages
+    // and the bottom panel's, or the settings pages.
+    void walk(const QSize& size, bool settingsPages)
     {
         const std::string layout = std::to_string(size.width()) + "x" + std::to_string(size.height()) + " touch";
         ASSERT_TRUE(showAt(size));
-        QQuickItem* panel = item("rightPanel");
-        const QStringList names = panel->property("pageNames").toStringList();
-        for (const QVariant& offered : panel->property("offered").toList()) {
-            const int index = offered.toInt();
-            ASSERT_NO_FATAL_FAILURE(showSidePage(index));
-            const QString name = names.value(index);
-            workPage(item(name == "Overview" ? "sidePages" : name), layout + ", " + name.toStdString() + " page");
+        if (!settingsPages) {
+            QQuickItem* panel = item("rightPanel");
+            const QStringList names = panel->property("pageNames").toStringList();
+            for (const QVariant& offered : panel->property("offered").toList()) {
+                const int index = offered.toInt();
+                ASSERT_NO_FATAL_FAILURE(showSidePage(index));
+                const QString name = names.value(index);
+                workPage(item(name == "Overview" ? "sidePages" : name), layout + ", " + name.toStdString() + " page");
+            }
+            for (const char* page : korvel::ecs::gui::kPanelPageNames)
+                if (std::string_view(page) != "Settings")
+                    workPage(qobject_cast<QQuickItem*>(openPanelPage(page)), layout + ", " + page);
+            return;
         }
-        for (const char* page : korvel::ecs::gui::kPanelPageNames)
-            if (std::string_view(page) != "Settings")
-                workPage(qobject_cast<QQuickItem*>(openPanelPage(page)), layout + ", " + page);
         QObject* settings = openPanelPage("Settings");
         ASSERT_NE(settings, nullptr);
-        for (const char* page : korvel::ecs::gui::kSettingsPageNames)
-            workPage(testsupport::openSettingsPage(window, settings, page), layout + ", Settings/" + page);
+        for (const char* page : korvel::ecs::gui::kSettingsPageNames) {
+            QQuickItem* shown = testsupport::openSettingsPage(window, settings, page);
+            if (shown && std::string_view(page) == "Logger") {
+                ASSERT_NO_FATAL_FAILURE(traceTheLog(shown));
+            }
+            workPage(shown, layout + ", Settings/" + page);
+        }
+    }
+
+    // The system log's trace, started by a tap as the officer starts it, with the host's lines.
+    void traceTheLog(QQuickItem* page) const
+    {
+        QQuickItem* start = testsupport::quickItems(page, "traceLog").value(0);
+        QQuickItem* trace = testsupport::quickItems(page, "trace").value(0);
+        ASSERT_TRUE(start && trace);
+        tap(testsupport::centreOf(start));
+        ASSERT_TRUE(testsupport::waitFor([&] { return page->property("watching").toBool(); }, 3000));
+        for (int i = 0; i < 40; ++i)
+            env.logger->log(korvel::logger::Info, "Sensor GPS1: sentence " + std::to_string(i) + " taken");
+        ASSERT_TRUE(testsupport::waitFor([&] { return trace->property("count").toInt() >= 40; }, 3000));
     }
 
     static constexpr double kFinger = 34.0;  // 9 mm at 96 dpi
+    static constexpr int kRestMs = 300;
     static constexpr unsigned long kFerryMmsi = 257000009;
     std::shared_ptr<sim::FakeLogBook> book = std::make_shared<sim::FakeLogBook>();
-    std::set<std::string> emptyViews;
+    testsupport::StoredRows stored;
     std::set<std::string> workedViews;
     int pagesWalked = 0;
     int viewsWorked = 0;
@@ -616,27 +710,35 @@ protected:
     int shots = 0;
 };
 
-// At each of the host's screens, the console started afresh for it.
-class TouchListsAt : public TouchLists, public ::testing::WithParamInterface<QSize>
+// At each of the host's screens, the console started afresh for each part of it (a part is
+// within a case's time on a loaded machine).
+struct TouchWalk
+{
+    QSize size;
+    bool settingsPages;
+};
+
+class TouchListsAt : public TouchLists, public ::testing::WithParamInterface<TouchWalk>
 {
 };
 
 TEST_P(TouchListsAt, EveryListScrollsUnderAFingerAndATapChooses)
 {
-    ASSERT_NO_FATAL_FAILURE(walkEverything(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(walk(GetParam().size, GetParam().settingsPages));
     std::cout << "walked " << pagesWalked << " pages: " << viewsWorked << " views swiped, " << tapsWorked << " tapped, "
               << dropDownsWorked << " drop-downs' lists swiped, " << barsSeen << " scroll bars measured:\n";
     for (const std::string& name : workedViews)
         std::cout << "  " << name << "\n";
-    std::cout << "without rows:\n";
-    for (const std::string& name : emptyViews)
-        std::cout << "  " << name << "\n";
     EXPECT_GT(viewsWorked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, TouchListsAt, ::testing::Values(QSize(1280, 800), QSize(1920, 1080)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+INSTANTIATE_TEST_SUITE_P(Screens, TouchListsAt,
+                         ::testing::Values(TouchWalk{{1280, 800}, false}, TouchWalk{{1280, 800}, true},
+                                           TouchWalk{{1920, 1080}, false}, TouchWalk{{1920, 1080}, true}),
+                         [](const ::testing::TestParamInfo<TouchWalk>& info) {
+                             return std::to_string(info.param.size.width()) + "x" +
+                                    std::to_string(info.param.size.height()) +
+                                    (info.param.settingsPages ? "_settings" : "_pages");
                          });
 
 // The dangerous target's row on the alarm's face from end to end of the row, wherever the

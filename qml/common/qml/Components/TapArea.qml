@@ -18,13 +18,17 @@ MouseArea {
         travelled = false
         pressedAt = mapToItem(null, mouse.x, mouse.y)
     }
-    onPositionChanged: {
-        if (!pressed || travelled || !styles.touch)
+    function follow(mouse) {
+        if (travelled || !styles.touch)
             return
         var at = mapToItem(null, mouse.x, mouse.y)
         var reach = Qt.styleHints.startDragDistance
         travelled = Math.abs(at.x - pressedAt.x) > reach || Math.abs(at.y - pressedAt.y) > reach
     }
+    onPositionChanged: if (pressed) follow(mouse)
+    // A swipe quicker than a list's press delay reaches the row as its press and its release
+    // alone, with no move between them.
+    onReleased: follow(mouse)
     onClicked: {
         if (!travelled)
             tapped(mouse.x, mouse.y, mouse.modifiers)

@@ -103,6 +103,8 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         model: root.manuals
         ScrollBar.vertical: ScrollBarZintra { id: helpBar }
+        // A manual is a row of the list: chosen by a tap, so that a finger swiping the list, the
+        // way it does not scroll too, opens none.
         delegate: ButtonZintra {
             readonly property var entry: root.splitEntry(modelData)
             readonly property string path: entry.path
@@ -111,7 +113,12 @@ Rectangle {
             height: 80 * sdkView.sf
             font.pixelSize: 16 * sdkView.sf
             text: entry.name
-            onClicked: root.openManual(path)
+            down: choice.pressed && !choice.travelled
+            TapArea {
+                id: choice
+                anchors.fill: parent
+                onTapped: root.openManual(path)
+            }
         }
     }
 

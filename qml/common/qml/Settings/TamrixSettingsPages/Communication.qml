@@ -20,10 +20,11 @@ PageFrame {
         errorDialog.open()
     }
 
+    // The rules are read by anyone, a list longer than the page scrolled by anyone; only the
+    // privileged change them.
     ColumnLayout {
         anchors.fill: parent
         spacing: styles.spacing
-        enabled: page.privileged
 
         ListViewZintra {
             id: list
@@ -60,13 +61,13 @@ PageFrame {
                         objectName: "ruleSwitch"
                         readonly property bool checked: active
                         active: AllowRole
-                        enabled: !page.switching
+                        enabled: page.privileged && !page.switching
                         onClicked: page.rules.switchRule(index, !AllowRole)
                     }
                     ButtonZintra {
                         objectName: "deleteRule"
                         text: qsTr("Delete")
-                        enabled: !page.switching
+                        enabled: page.privileged && !page.switching
                         onClicked: if (!page.rules.removeRule(index)) page.showError(qsTr("Deleting rule error"))
                     }
                 }
@@ -76,7 +77,7 @@ PageFrame {
         ButtonZintra {
             objectName: "addRule"
             text: qsTr("Add rule")
-            enabled: !page.switching
+            enabled: page.privileged && !page.switching
             onClicked: addDialog.open()
         }
     }

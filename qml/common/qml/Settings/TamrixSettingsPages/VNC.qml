@@ -35,6 +35,11 @@ PageFrame {
         available = model.isServiceAvailable()
     }
 
+    FontMetrics {
+        id: messageLine
+        font.pixelSize: styles.smallFontSize
+    }
+
     Component.onCompleted: {
         if (model)
             model.refresh()
@@ -45,110 +50,120 @@ PageFrame {
         function onChanged() { page.read() }
     }
 
-    // Scrolls where the panel is lower than the page.
-    Flickable {
-        id: pageScroller
+    // The form scrolls where the panel is lower than it; the service's messages keep a few
+    // lines in sight below it whatever the panel's height.
+    ColumnLayout {
         anchors.fill: parent
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        contentHeight: pageColumn.height
+        spacing: styles.spacing
 
-        ColumnLayout {
-            id: pageColumn
-            width: parent.width
-            height: Math.max(implicitHeight, pageScroller.height)
-            spacing: styles.spacing
+        Flickable {
+            id: formScroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: form.implicitHeight
+            Layout.maximumHeight: form.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentHeight: form.height
 
-            LabelZintra {
-                objectName: "serviceUnavailable"
-                visible: !page.available
-                text: qsTr("The remote-assistance service is not available")
-            }
-            GridLayout {
-                columns: 2
-                columnSpacing: styles.margin
-                rowSpacing: styles.spacing / 2
-                enabled: page.privileged
-
-                LabelZintra { text: qsTr("FW status") }
-                LabelZintra { id: fwStatus; objectName: "fwStatus" }
-                LabelZintra { text: qsTr("VNC tunnel status") }
-                LabelZintra { id: vncStatus; objectName: "vncStatus" }
-                LabelZintra { text: qsTr("SSH tunnel status") }
-                LabelZintra { id: sshStatus; objectName: "sshStatus" }
-                LabelZintra { text: qsTr("Host") }
-                TextEditZintra {
-                    id: host
-                    objectName: "host"
-                    onEditingFinished: if (page.model) page.model.setHost(text.trim())
-                }
-                LabelZintra { text: qsTr("Port") }
-                TextEditZintra {
-                    id: port
-                    objectName: "port"
-                    validator: IntValidator { bottom: 1; top: 65535 }
-                    onEditingFinished: if (page.model) page.model.setPort(parseInt(text))
-                }
-                LabelZintra { text: qsTr("Login") }
-                TextEditZintra {
-                    id: login
-                    objectName: "login"
-                    onEditingFinished: if (page.model) page.model.setLogin(text.trim())
-                }
-                LabelZintra { text: qsTr("SSH local port") }
-                TextEditZintra {
-                    id: sshPort
-                    objectName: "sshPort"
-                    validator: IntValidator { bottom: 1; top: 65535 }
-                    onEditingFinished: if (page.model) page.model.setSshPort(parseInt(text))
-                }
-            }
-
-            Flow {
-                Layout.fillWidth: true
+            ColumnLayout {
+                id: form
+                width: parent.width
+                height: implicitHeight
                 spacing: styles.spacing
-                enabled: page.privileged && page.available
-                ButtonZintra {
-                    objectName: "vncButton"
-                    text: page.vncClosed ? qsTr("Open VNC tunnel") : qsTr("Close VNC tunnel")
-                    onClicked: page.model.toggleVnc()
+
+                LabelZintra {
+                    objectName: "serviceUnavailable"
+                    visible: !page.available
+                    text: qsTr("The remote-assistance service is not available")
                 }
-                ButtonZintra {
-                    objectName: "sshButton"
-                    text: page.sshClosed ? qsTr("Open SSH tunnel") : qsTr("Close SSH tunnel")
-                    onClicked: page.model.toggleSsh()
+                GridLayout {
+                    columns: 2
+                    columnSpacing: styles.margin
+                    rowSpacing: styles.spacing / 2
+                    enabled: page.privileged
+
+                    LabelZintra { text: qsTr("FW status") }
+                    LabelZintra { id: fwStatus; objectName: "fwStatus" }
+                    LabelZintra { text: qsTr("VNC tunnel status") }
+                    LabelZintra { id: vncStatus; objectName: "vncStatus" }
+                    LabelZintra { text: qsTr("SSH tunnel status") }
+                    LabelZintra { id: sshStatus; objectName: "sshStatus" }
+                    LabelZintra { text: qsTr("Host") }
+                    TextEditZintra {
+                        id: host
+                        objectName: "host"
+                        onEditingFinished: if (page.model) page.model.setHost(text.trim())
+                    }
+                    LabelZintra { text: qsTr("Port") }
+                    TextEditZintra {
+                        id: port
+                        objectName: "port"
+                        validator: IntValidator { bottom: 1; top: 65535 }
+                        onEditingFinished: if (page.model) page.model.setPort(parseInt(text))
+                    }
+                    LabelZintra { text: qsTr("Login") }
+                    TextEditZintra {
+                        id: login
+                        objectName: "login"
+                        onEditingFinished: if (page.model) page.model.setLogin(text.trim())
+                    }
+                    LabelZintra { text: qsTr("SSH local port") }
+                    TextEditZintra {
+                        id: sshPort
+                        objectName: "sshPort"
+                        validator: IntValidator { bottom: 1; top: 65535 }
+                        onEditingFinished: if (page.model) page.model.setSshPort(parseInt(text))
+                    }
                 }
-                ButtonZintra {
-                    objectName: "excludeButton"
-                    text: qsTr("Append FW exclude")
-                    onClicked: page.model.appendExcludeFw()
-                }
-                ButtonZintra {
-                    objectName: "restartButton"
-                    text: qsTr("Restart FW")
-                    onClicked: page.model.restartFw()
+
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: styles.spacing
+                    enabled: page.privileged && page.available
+                    ButtonZintra {
+                        objectName: "vncButton"
+                        text: page.vncClosed ? qsTr("Open VNC tunnel") : qsTr("Close VNC tunnel")
+                        onClicked: page.model.toggleVnc()
+                    }
+                    ButtonZintra {
+                        objectName: "sshButton"
+                        text: page.sshClosed ? qsTr("Open SSH tunnel") : qsTr("Close SSH tunnel")
+                        onClicked: page.model.toggleSsh()
+                    }
+                    ButtonZintra {
+                        objectName: "excludeButton"
+                        text: qsTr("Append FW exclude")
+                        onClicked: page.model.appendExcludeFw()
+                    }
+                    ButtonZintra {
+                        objectName: "restartButton"
+                        text: qsTr("Restart FW")
+                        onClicked: page.model.restartFw()
+                    }
                 }
             }
+        }
 
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                color: styles.bottomWidget.colorBackgroundSecond
-                radius: styles.radius
-                ListViewZintra {
-                    id: messageList
-                    objectName: "messages"
-                    anchors.fill: parent
-                    anchors.margins: styles.padding
-                    clip: true
-                    model: page.messages
-                    onCountChanged: positionViewAtEnd()
-                    delegate: LabelZintra {
-                        width: messageList.width
-                        wrapMode: Text.Wrap
-                        font.pixelSize: styles.smallFontSize
-                        text: modelData
-                    }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 5 * messageLine.height + 2 * styles.padding
+            color: styles.bottomWidget.colorBackgroundSecond
+            radius: styles.radius
+            ListViewZintra {
+                id: messageList
+                objectName: "messages"
+                anchors.fill: parent
+                anchors.margins: styles.padding
+                clip: true
+                model: page.messages
+                onCountChanged: positionViewAtEnd()
+                delegate: LabelZintra {
+                    width: messageList.width
+                    wrapMode: Text.Wrap
+                    font.pixelSize: styles.smallFontSize
+                    text: modelData
                 }
             }
         }
