@@ -6,10 +6,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
@@ -19,9 +21,25 @@
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
 #include "gui/GuiBase.h"
+#include "korvel/event_dispatch/EventIdentity.h"
+#include "korvel/event_dispatch/Events.h"
 #include "nmea/NmeaDecoder.h"
 #include "plugin/EventHandOver.h"
 #include "plugin/EventProcessor.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
+
+// A screen the console is shown on: the host's two sizes, by mouse or by a finger.
+struct ConsoleLayout
+{
+    QSize size;
+    bool touch;
+    std::string name() const
+    {
+        return std::to_string(size.width()) + "x" + std::to_string(size.height()) + (touch ? " touch" : "");
+    }
+};
+inline const ConsoleLayout kConsoleLayouts[] = {{{1920, 1080}, false}, {{1280, 800}, true}};
 
 class ConsoleWindowTest : public ::testing::Test
 {
@@ -53,11 +71,13 @@ protected:
     // The window is made; its chart and the components start once the event loop runs.
     virtual void windowMade() {}
     // The console of the voyages with its DSC radio station: the log's sensors, the AIS unit and
-    // the station.
-    void setUpWithDscRadio()
+    // the station; a radar tracking targets besides when asked.
+    void setUpWithDscRadio(bool radar = false)
     {
         auto sensors = sim::nmeaSensorConfigs();
         sensors.push_back(testsupport::sensor(sim::NmeaSources().dsc, korvel::sensors::SensorType::DscRadio));
+        if (radar)
+            sensors.push_back(testsupport::sensor("radar-1", korvel::sensors::SensorType::Arpa));
         env.sensorManager->setConfigs(sensors);
         ConsoleWindowTest::SetUp();
     }
@@ -70,6 +90,47 @@ protected:
         env.sdk->fakeRoutesManager().waitEventsPosted();
         ready.reset();
         EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+    }
+
+    korvel::ecs::settings::EcsSettings* ecs() const { return env.app->GetSettings()->ecsSettings(); }
+    // The main window at one of the host's screen sizes (a full-screen window takes no size),
+    // drawn.
+    bool showAt(const QSize& size) const
+    {
+        window->showNormal();
+        window->resize(size);
+        return testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000) &&
+               testsupport::waitFrames(window);
+    }
+    // The same, on a touch screen or not.
+    bool showAt(const QSize& size, bool touch) const
+    {
+        ecs()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
+        return showAt(size);
+    }
+    bool showAt(const ConsoleLayout& layout) const { return showAt(layout.size, layout.touch); }
+    // Sentences of a sensor, decoded as the host decodes them, through the module's intake.
+    void hear(const QStringList& sentences) const
+    {
+        sim::NmeaDecoder decoder;
+        for (const QString& sentence : sentences) {
+            const auto decoded = decoder.decode(sim::withChecksum(sentence.toStdString()));
+            ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded)
+                << sentence.toStdString() << ": " << decoded.reason;
+            for (const auto& event : decoded.events)
+                env.dispatcher->deliver(static_cast<int>(Events::SensorData), korvel::event_dispatch::EventIdentity{},
+                                        event);
+        }
+    }
+    // The radio station's distress call of 257400001, disabled and drifting (the longest nature of
+    // distress in the alarm's text); the SOS banner stands until the distress is ended.
+    void raiseDistress() const
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            hear({"CDDSC,12,2574000010,12,06,00,0540000301,1007,,,S,E", "CDDSE,1,1,A,2574000010,00,48470467"}));
+        QQuickItem* banner = item("sosBanner");
+        ASSERT_NE(banner, nullptr);
+        ASSERT_TRUE(testsupport::waitFor([&] { return banner->isVisible(); }, 5000)) << "the SOS banner stands";
     }
 
     QQuickItem* item(const QString& name) const
@@ -88,4 +149,30 @@ protected:
     std::unique_ptr<korvel::ecs::EventHandOver> handOver;
     std::unique_ptr<QSignalSpy> ready;
     QQuickWindow* window = nullptr;
+};
+
+// The console with its DSC radio station (and a radar, where `radar` says so) as it starts: the
+// DSC layer off, the day palette; touch and palette put back after.
+class DistressConsoleTest : public ConsoleWindowTest
+{
+protected:
+    explicit DistressConsoleTest(bool radar = false) : radar(radar) {}
+    void SetUp() override
+    {
+        setUpWithDscRadio(radar);
+        if (HasFatalFailure())
+            return;
+        ecs()->setSetting(korvel::ecs::settings::EcsSettings::RUVANTA_TARGETS_SHOW, false, false);
+        ecs()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
+        testsupport::takeQtWarnings();
+    }
+    void TearDown() override
+    {
+        ecs()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
+        ecs()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
+        ConsoleWindowTest::TearDown();
+    }
+
+private:
+    const bool radar;
 };

@@ -192,11 +192,7 @@ class FiguresFollowOwnShip : public ConsoleWindowTest
 protected:
     void SetUp() override
     {
-        auto sensors = sim::nmeaSensorConfigs();
-        sensors.push_back(testsupport::sensor(sim::NmeaSources().dsc, korvel::sensors::SensorType::DscRadio));
-        sensors.push_back(testsupport::sensor("radar-1", korvel::sensors::SensorType::Arpa));
-        env.sensorManager->setConfigs(sensors);
-        ConsoleWindowTest::SetUp();
+        setUpWithDscRadio(true);
         if (HasFatalFailure())
             return;
         // The engine keeps its own time on its own thread, on the test's clock; so do the radio
@@ -208,10 +204,7 @@ protected:
         ASSERT_NE(gui, nullptr);
         gui->aisModel()->setClock([this] { return qint64(nowMs.load()); });
 
-        window->showNormal();
-        window->resize(1920, 1080);
-        ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(1920, 1080); }, 5000));
-        ASSERT_TRUE(testsupport::waitFrames(window));
+        ASSERT_TRUE(showAt({1920, 1080}));
         testsupport::takeQtWarnings();
     }
     void TearDown() override
@@ -220,18 +213,6 @@ protected:
         ConsoleWindowTest::TearDown();
     }
 
-    // Sentences as the host decodes them, through the intake.
-    void hear(const QStringList& sentences) const
-    {
-        sim::NmeaDecoder decoder;
-        for (const QString& sentence : sentences) {
-            const auto decoded = decoder.decode(sim::withChecksum(sentence.toStdString()));
-            ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded)
-                << sentence.toStdString() << ": " << decoded.reason;
-            for (const auto& event : decoded.events)
-                env.dispatcher->deliver(static_cast<int>(Events::SensorData), EventIdentity{}, event);
-        }
-    }
     // Own ship's fix at `at`: position, course and speed, heading, as the GNSS and the gyro send
     // them; then the window's pending work.
     void fix(const QGeoCoordinate& at)

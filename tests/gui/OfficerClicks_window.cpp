@@ -85,14 +85,6 @@ protected:
         ASSERT_TRUE(testsupport::waitFor([&] { return shownPage() == name; }, 5000));
     }
 
-    // The main window at one of the host's screen sizes, drawn.
-    bool showAt(const QSize& size) const
-    {
-        window->showNormal();
-        window->resize(size);
-        return testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000) &&
-               testsupport::waitFrames(window);
-    }
     void setEcs(EcsSettings::E_EcsSettings key, const QVariant& value) const
     {
         env.app->GetSettings()->ecsSettings()->setSetting(key, value, false);
@@ -388,9 +380,7 @@ TEST_F(OfficerClicksOnATouchScreen, TheRoutePageSaysThatMoreLiesBelow)
 {
     ASSERT_TRUE(env.app->GetSettings()->ecsSettings()->getSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN).toBool());
     underWayEast(QGeoCoordinate(54.0, 3.02));
-    window->showNormal();
-    window->resize(1280, 800);
-    ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(1280, 800); }, 5000));
+    ASSERT_TRUE(showAt({1280, 800}));
     auto* voyage = env.app->GetVoyageProcessor();
     ASSERT_TRUE(voyage->activateVoyage(
         checkedRoute(L"sound", L"Skarvel_Sound_East", {{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}, 0.2), 0));
@@ -417,10 +407,21 @@ TEST_F(OfficerClicksOnATouchScreen, TheRoutePageSaysThatMoreLiesBelow)
     ASSERT_TRUE(testsupport::waitFor([&] { return page->isVisible(); }, 5000));
     QQuickItem* scroller = testsupport::quickItems(page, "routePageScroller").value(0);
     ASSERT_NE(scroller, nullptr);
-    ASSERT_TRUE(testsupport::waitFrames(window));
-    const QRect view = testsupport::shownRect(scroller);
     QQuickItem* last = testsupport::quickItems(page, "nextCourse").value(0);
     ASSERT_NE(last, nullptr);
+    // The page under way: the voyage's first step has given its figures, which lay the page out
+    // taller than its "N/D"s did.
+    QQuickItem* lastValue = testsupport::quickItems(last, "value").value(0);
+    ASSERT_NE(lastValue, nullptr);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            testsupport::waitFrames(window, 1);
+            return lastValue->property("text").toString() != "N/D";
+        },
+        testsupport::longestWaitMs()))
+        << "the voyage's figures on the route page";
+    ASSERT_TRUE(testsupport::waitFrames(window));
+    const QRect view = testsupport::shownRect(scroller);
     ASSERT_GT(scroller->property("contentHeight").toDouble(), scroller->height() + 1)
         << "the alert row leaves the page too little room for every figure";
     ASSERT_FALSE(view.contains(testsupport::shownRect(last)));

@@ -48,17 +48,6 @@ namespace {
 using korvel::ecs::settings::EcsSettings;
 using korvel::event_dispatch::EventIdentity;
 
-struct DistressLayout
-{
-    QSize size;
-    bool touch;
-    std::string name() const
-    {
-        return std::to_string(size.width()) + "x" + std::to_string(size.height()) + (touch ? " touch" : "");
-    }
-};
-const DistressLayout kDistressLayouts[] = {{{1920, 1080}, false}, {{1280, 800}, true}};
-
 // Where the radio station puts the ships: the first call at 54°00.4847' N 003°01.0467' E, the
 // second at 54°01' N 003°02' E, the quiet ship's report at 54°00.6' N 003°01.8' E.
 const QGeoCoordinate kDistressFirst(54 + 0.4847 / 60, 3 + 1.0467 / 60);
@@ -122,55 +111,9 @@ std::pair<double, double> distressAcross(const QQuickItem* item)
     return {left, right};
 }
 
-class ShipInDistress : public ConsoleWindowTest
+class ShipInDistress : public DistressConsoleTest
 {
 protected:
-    void SetUp() override
-    {
-        setUpWithDscRadio();
-        if (HasFatalFailure())
-            return;
-        // The DSC layer as the console starts: off; the day palette.
-        ecs()->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, false, false);
-        ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
-        testsupport::takeQtWarnings();
-    }
-    void TearDown() override
-    {
-        ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
-        ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
-        ConsoleWindowTest::TearDown();
-    }
-    EcsSettings* ecs() const { return env.app->GetSettings()->ecsSettings(); }
-    bool showAt(const DistressLayout& layout) const
-    {
-        ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, layout.touch, false);
-        window->showNormal();
-        window->resize(layout.size);
-        if (!testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(layout.size); }, 5000))
-            return false;
-        return testsupport::waitFrames(window);
-    }
-    // Sentences of the radio station, decoded as the host decodes them, through the intake.
-    void hear(std::initializer_list<const char*> sentences) const
-    {
-        sim::NmeaDecoder decoder;
-        for (const char* sentence : sentences) {
-            const auto decoded = decoder.decode(sim::withChecksum(sentence));
-            ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded) << sentence << ": " << decoded.reason;
-            for (const auto& event : decoded.events)
-                env.dispatcher->deliver(static_cast<int>(Events::SensorData), EventIdentity{}, event);
-        }
-    }
-    // The first call (257400001, the ship disabled and drifting); the banner stands.
-    void firstCall() const
-    {
-        ASSERT_NO_FATAL_FAILURE(
-            hear({"CDDSC,12,2574000010,12,06,00,0540000301,1007,,,S,E", "CDDSE,1,1,A,2574000010,00,48470467"}));
-        QQuickItem* banner = item("sosBanner");
-        ASSERT_NE(banner, nullptr);
-        ASSERT_TRUE(testsupport::waitFor([&] { return banner->isVisible(); }, 5000)) << "the SOS banner stands";
-    }
     // A press where the officer presses: a finger on a touch screen, else the mouse.
     void press(QQuickItem* at, bool touch) const
     {
@@ -316,9 +259,9 @@ protected:
 TEST_F(ShipInDistress, TheShipIsDrawnAndTheBannerGoesToIt)
 {
     ASSERT_NO_FATAL_FAILURE(hear({"PECSU,257400003,54.01,3.03,90.0,0.8"}));
-    ASSERT_NO_FATAL_FAILURE(firstCall());
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
     const sim::ScenePalette& chart = sim::scenePalette(0);
-    for (const DistressLayout& layout : kDistressLayouts) {
+    for (const ConsoleLayout& layout : kConsoleLayouts) {
         SCOPED_TRACE(layout.name());
         ASSERT_TRUE(showAt(layout));
         korvel::ecs::lookup::sdkScene("main")->setCenter(QGeoCoordinate(53.9, 2.9));
@@ -346,7 +289,7 @@ TEST_F(ShipInDistress, TheShipIsDrawnAndTheBannerGoesToIt)
     // A second call, then its alarm acknowledged at the bridge's alert panel: the banner goes to
     // the most recent call that waits for acknowledgement, which is then the first again.
     ASSERT_NO_FATAL_FAILURE(hear({"CDDSC,12,2574000020,12,01,00,0540100302,1010,,,S,"}));
-    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     press(item("sosBanner"), false);
     EXPECT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400002"; }, 5000)) << dscTitle().toStdString();
     EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kDistressSecond) < 1.0; }, 5000));
@@ -360,8 +303,8 @@ TEST_F(ShipInDistress, TheShipIsDrawnAndTheBannerGoesToIt)
 // window shows it; once the officer acknowledges the alarm it stops flashing and stays lit.
 TEST_F(ShipInDistress, TheBannerReadsInEveryPhaseAndStopsFlashingOnceAcknowledged)
 {
-    ASSERT_NO_FATAL_FAILURE(firstCall());
-    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     QQuickItem* banner = item("sosBanner");
     QQuickItem* text = nullptr;  // its "SOS"
     for (QQuickItem* child : banner->childItems())
@@ -417,8 +360,8 @@ TEST_F(ShipInDistress, TheBannerReadsInEveryPhaseAndStopsFlashingOnceAcknowledge
 // page's name stays in sight there, clear of the banner, and follows the arrows.
 TEST_F(ShipInDistress, ThePageNameStaysBetweenTheArrowsBesideTheBanner)
 {
-    ASSERT_NO_FATAL_FAILURE(firstCall());
-    ASSERT_TRUE(showAt(kDistressLayouts[1]));
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
+    ASSERT_TRUE(showAt(kConsoleLayouts[1]));
     QQuickItem* panel = item("rightPanel");
     QQuickItem* title = item("sidePageTitle");
     QQuickItem* banner = item("sosBanner");
@@ -448,8 +391,8 @@ TEST_F(ShipInDistress, ThePageNameStaysBetweenTheArrowsBesideTheBanner)
 TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
 {
     ASSERT_NO_FATAL_FAILURE(hear({"PECSU,257400001,54.00808,3.01744,90.0,0.8"}));
-    ASSERT_NO_FATAL_FAILURE(firstCall());
-    for (const DistressLayout& layout : kDistressLayouts) {
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
+    for (const ConsoleLayout& layout : kConsoleLayouts) {
         SCOPED_TRACE(layout.name());
         ASSERT_TRUE(showAt(layout));
         // Selected as a click on its mark or its row selects it.
@@ -501,7 +444,7 @@ TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
     }
 
     // Every text of the page reads on its face in every palette, the nature of distress too.
-    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     const char* const palettes[] = {"day", "dusk", "night"};
     for (int palette = 0; palette < 3; ++palette) {
         SCOPED_TRACE(palettes[palette]);
@@ -540,9 +483,9 @@ TEST_F(ShipInDistress, TheTargetsTableMarksTheDistressAndSortsByEveryCaption)
     const auto cpa = env.alerts->createKey("", "CPA257000009", 3050);
     env.alerts->raise(cpa, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA",
                       L"Dangerous target 257000009 SKARVEL FERRY", L"Dangerous target 257000009 SKARVEL FERRY");
-    ASSERT_NO_FATAL_FAILURE(firstCall());
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
 
-    for (const DistressLayout& layout : kDistressLayouts) {
+    for (const ConsoleLayout& layout : kConsoleLayouts) {
         SCOPED_TRACE(layout.name());
         ASSERT_TRUE(showAt(layout));
         auto* page = qobject_cast<QQuickItem*>(
@@ -631,7 +574,7 @@ TEST_F(ShipInDistress, TheTargetsTableMarksTheDistressAndSortsByEveryCaption)
 // Settings → Targets → CPA/TCPA at the desk: each value's box beside its caption.
 TEST_F(ShipInDistress, TheCpaAndTcpaBoxesSitBesideTheirCaptions)
 {
-    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     QObject* settings = testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "Settings");
     ASSERT_NE(settings, nullptr);
     QQuickItem* page = testsupport::openSettingsPage(window, settings, "CPA_TCPA");
@@ -672,7 +615,7 @@ TEST_F(DistressAtRestart, TheBannerAndTheMarkStandWithTheAlarmFromItsFirstFrame)
     }
     testsupport::screenshotIfAsked(window, "distress-restart-first-frames");
 
-    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     ASSERT_NE(testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"), nullptr);
     EXPECT_TRUE(testsupport::waitFor(
         [&] {
@@ -690,7 +633,7 @@ TEST_F(DistressAtRestart, TheBannerAndTheMarkStandWithTheAlarmFromItsFirstFrame)
 TEST_F(ShipInDistress, TheTargetsTableMarksAnAlarmAsItIsRaisedWhateverItsRefresh)
 {
     using korvel::ecs::gui::TargetsTableModel;
-    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     aisReport(244000001, "NORDKAP", QGeoCoordinate(54.1, 3.2));
     aisReport(970570001, {}, kSart, ATK_Sart);  // heard, not yet active
     auto* page = qobject_cast<QQuickItem*>(
@@ -717,7 +660,7 @@ TEST_F(ShipInDistress, TheTargetsTableMarksAnAlarmAsItIsRaisedWhateverItsRefresh
         5000))
         << "the SART's reason in sight";
 
-    ASSERT_NO_FATAL_FAILURE(firstCall());
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
     EXPECT_TRUE(testsupport::waitFor(
         [&] {
             const int row = tableRowOf("257400001");
@@ -742,9 +685,9 @@ TEST_F(ShipInDistress, AfterEndTheStandingAlarmsStayInView)
     const auto cpa = env.alerts->createKey("", "CPA257000009", 3050);
     env.alerts->raise(cpa, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA",
                       L"Dangerous target 257000009 SKARVEL FERRY", L"Dangerous target 257000009 SKARVEL FERRY");
-    ASSERT_NO_FATAL_FAILURE(firstCall());
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
     ASSERT_NO_FATAL_FAILURE(hear({"CDDSC,12,2574000020,12,01,00,0540100302,1010,,,S,"}));
-    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     auto* page = qobject_cast<QQuickItem*>(
         testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"));
     ASSERT_NE(page, nullptr);
@@ -802,11 +745,11 @@ TEST_F(ShipInDistress, AfterEndTheStandingAlarmsStayInView)
 // acknowledgement, and acts on the alert chosen, wherever a new alert moves its row.
 TEST_F(ShipInDistress, TheAlertListGoesToItsTargetsAndAcknowledgesOnlyWhatWaits)
 {
-    ASSERT_NO_FATAL_FAILURE(firstCall());
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
     activeSart();
     auto grounding = env.alerts->createKey("", "Grounding alarm", 3031);
     env.alerts->raise(grounding, korvel::bam::Alarm, korvel::bam::CategoryA, L"s", L"Grounding alarm", L"t");
-    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     ASSERT_NE(testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "alertsWidget"), nullptr);
     QQuickItem* list = item("alertTable");
     QQuickItem* ack = item("acknowledgeRow");

@@ -39,17 +39,6 @@ namespace {
 using korvel::ecs::settings::EcsSettings;
 using korvel::event_dispatch::EventIdentity;
 
-struct MarkLayout
-{
-    QSize size;
-    bool touch;
-    std::string name() const
-    {
-        return std::to_string(size.width()) + "x" + std::to_string(size.height()) + (touch ? " touch" : "");
-    }
-};
-const MarkLayout kMarkLayouts[] = {{{1920, 1080}, false}, {{1280, 800}, true}};
-
 // The radio station's two calls: 257400001 disabled and drifting at 54°00.4847' N 003°01.0467' E,
 // 257400002 in flood at 54°01' N 003°02' E.
 const QGeoCoordinate kMarkFirstCall(54 + 0.4847 / 60, 3 + 1.0467 / 60);
@@ -69,51 +58,11 @@ void markTexts(QQuickItem* root, QStringList& texts)
     }
 }
 
-class TargetMarks : public ConsoleWindowTest
+class TargetMarks : public DistressConsoleTest
 {
 protected:
-    void SetUp() override
-    {
-        // The console of the voyages with its DSC radio station and a radar tracking targets.
-        auto sensors = sim::nmeaSensorConfigs();
-        sensors.push_back(testsupport::sensor(sim::NmeaSources().dsc, korvel::sensors::SensorType::DscRadio));
-        sensors.push_back(testsupport::sensor("radar-1", korvel::sensors::SensorType::Arpa));
-        env.sensorManager->setConfigs(sensors);
-        ConsoleWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The DSC layer as the console starts: off; the day palette.
-        ecs()->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, false, false);
-        ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
-        testsupport::takeQtWarnings();
-    }
-    void TearDown() override
-    {
-        ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
-        ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
-        ConsoleWindowTest::TearDown();
-    }
-    EcsSettings* ecs() const { return env.app->GetSettings()->ecsSettings(); }
-    bool showAt(const MarkLayout& layout) const
-    {
-        ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, layout.touch, false);
-        window->showNormal();
-        window->resize(layout.size);
-        if (!testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(layout.size); }, 5000))
-            return false;
-        return testsupport::waitFrames(window);
-    }
-    // Sentences of the radio station, decoded as the host decodes them, through the intake.
-    void hear(std::initializer_list<const char*> sentences) const
-    {
-        sim::NmeaDecoder decoder;
-        for (const char* sentence : sentences) {
-            const auto decoded = decoder.decode(sim::withChecksum(sentence));
-            ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded) << sentence << ": " << decoded.reason;
-            for (const auto& event : decoded.events)
-                env.dispatcher->deliver(static_cast<int>(Events::SensorData), EventIdentity{}, event);
-        }
-    }
+    // A radar tracks targets besides.
+    TargetMarks() : DistressConsoleTest(true) {}
     // Two ships in distress; the banner stands.
     void twoCalls() const
     {
@@ -241,7 +190,7 @@ TEST_F(TargetMarks, EveryKindOfMarkSelectsItsTargetByClickAndByTap)
         {"first ship in distress", kMarkFirstCall, ITarget::RadioStation, 257400001, "DSC target", "DSC 257400001"},
         {"second ship in distress", kMarkSecondCall, ITarget::RadioStation, 257400002, "DSC target", "DSC 257400002"},
     };
-    for (const MarkLayout& layout : kMarkLayouts) {
+    for (const ConsoleLayout& layout : kConsoleLayouts) {
         SCOPED_TRACE(layout.name());
         ASSERT_TRUE(showAt(layout));
         chartOnTheShips();
@@ -286,7 +235,7 @@ TEST_F(TargetMarks, EveryKindOfMarkSelectsItsTargetByClickAndByTap)
 TEST_F(TargetMarks, EndDistressNamesTheShipAndTheEndedShipKeepsItsMarkWhileSelected)
 {
     ASSERT_NO_FATAL_FAILURE(twoCalls());
-    for (const MarkLayout& layout : kMarkLayouts) {
+    for (const ConsoleLayout& layout : kConsoleLayouts) {
         SCOPED_TRACE(layout.name());
         ASSERT_TRUE(showAt(layout));
         chartOnTheShips();
@@ -351,7 +300,7 @@ TEST_F(TargetMarks, EndDistressNamesTheShipAndTheEndedShipKeepsItsMarkWhileSelec
 // shows them.
 TEST_F(TargetMarks, TheAnchorWatchIconStandsOutInEveryPalette)
 {
-    ASSERT_TRUE(showAt(kMarkLayouts[0]));
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     QQuickItem* button = item("anchorWatchCommandButton");
     ASSERT_NE(button, nullptr);
     // The tinted picture the button shows.

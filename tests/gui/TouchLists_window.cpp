@@ -319,14 +319,6 @@ protected:
         book->seed(marks);
     }
 
-    // The main window at one of the host's screen sizes, drawn.
-    bool showAt(const QSize& size) const
-    {
-        window->showNormal();
-        window->resize(size);
-        return testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000) &&
-               testsupport::waitFrames(window);
-    }
     QObject* openPanelPage(const char* name) const
     {
         return testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), name);

@@ -181,15 +181,6 @@ protected:
     {
         env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
     }
-    // The main window at one of the host's screen sizes, drawn.
-    bool showAt(const QSize& size) const
-    {
-        window->showNormal();
-        window->resize(size);
-        if (!testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000))
-            return false;
-        return testsupport::waitFrames(window);
-    }
     // Own ship a little to starboard of the first leg of a route east along 54° N, the voyage
     // under way: the cross-track strip shows a side and a course.
     void startVoyage() const
@@ -252,23 +243,6 @@ protected:
         EXPECT_TRUE(testsupport::waitFor(
             [&] { return row->property("source").value<QObject*>()->property("flashing").toBool(); }, 5000));
         return key;
-    }
-    // A DSC distress call as the radio station reports it: its two sentences, decoded as the host
-    // decodes them, through the module's intake. The ship is disabled and drifting, the longest
-    // nature of distress in the alarm's text. The banner stands until the distress is ended.
-    void raiseDistress() const
-    {
-        sim::NmeaDecoder decoder;
-        for (const char* sentence :
-             {"CDDSC,12,2574000010,12,06,00,0540000301,1007,,,S,E", "CDDSE,1,1,A,2574000010,00,48470467"}) {
-            const auto decoded = decoder.decode(sim::withChecksum(sentence));
-            ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded) << sentence << ": " << decoded.reason;
-            for (const auto& event : decoded.events)
-                env.dispatcher->deliver(static_cast<int>(Events::SensorData), EventIdentity{}, event);
-        }
-        QQuickItem* banner = item("sosBanner");
-        ASSERT_NE(banner, nullptr);
-        ASSERT_TRUE(testsupport::waitFor([&] { return banner->isVisible(); }, 5000)) << "the SOS banner stands";
     }
     // The ship in distress chosen, as a click on its row of the targets table chooses it: its
     // page shows it, with the button that ends its distress.
