@@ -2,6 +2,8 @@
 // refuse the rest.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -458,26 +460,32 @@ TEST_F(Pages, SettingsSetsAreManagedFromThePage)
     testsupport::takeQtWarnings();  // the failed operations' own log lines are no QML warnings
 }
 
+namespace {
+
+// The settings pages driven row by row.
+const char* const kDrivenPages[] = {"Units.qml",
+                                    "Navigation.qml",
+                                    "Portrayal.qml",
+                                    "Vectors.qml",
+                                    "VesselDimensions.qml",
+                                    "Odometer.qml",
+                                    "Echosounder.qml",
+                                    "Alarms/Depth.qml",
+                                    "Alarms/AlarmFilter.qml",
+                                    "Alarms/GroundCheck.qml",
+                                    "Alarms/RoutesAlarms.qml",
+                                    "TargetsPages/AISFilter.qml",
+                                    "TargetsPages/AISSettings.qml",
+                                    "TargetsPages/CPA_TCPA.qml"};
+
+}  // namespace
+
 // Every value a settings page stores loads back at the next start as it was stored, nothing the
 // page took refused by the loader: the pages driven as the officer drives them, each number row
 // to the least and the most it takes, each choice row through every choice, each switch both
 // ways, in either set of display units (a unit's rounding must not carry a value past its row).
 TEST_F(Pages, EveryValueAPageStoresLoadsBackUnrefused)
 {
-    const char* const pages[] = {"Units.qml",
-                                 "Navigation.qml",
-                                 "Portrayal.qml",
-                                 "Vectors.qml",
-                                 "VesselDimensions.qml",
-                                 "Odometer.qml",
-                                 "Echosounder.qml",
-                                 "Alarms/Depth.qml",
-                                 "Alarms/AlarmFilter.qml",
-                                 "Alarms/GroundCheck.qml",
-                                 "Alarms/RoutesAlarms.qml",
-                                 "TargetsPages/AISFilter.qml",
-                                 "TargetsPages/AISSettings.qml",
-                                 "TargetsPages/CPA_TCPA.qml"};
     struct Units
     {
         const char* name;
@@ -510,7 +518,7 @@ TEST_F(Pages, EveryValueAPageStoresLoadsBackUnrefused)
             ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, u.speed);
             ecs->setSetting(EcsSettings::UNITS_WIND_SPEED, u.wind);
             bool anyChoiceLeft = pass < 0;
-            for (const char* page : pages) {
+            for (const char* page : kDrivenPages) {
                 SCOPED_TRACE(page);
                 QObject* root = load(page);
                 ASSERT_TRUE(root);
@@ -590,22 +598,12 @@ TEST_F(Pages, EveryValueAPageStoresLoadsBackUnrefused)
 namespace {
 
 // The settings pages whose rows set stored values.
-const char* const kValuePages[] = {"Units.qml",
-                                   "Navigation.qml",
-                                   "Portrayal.qml",
-                                   "Vectors.qml",
-                                   "VesselDimensions.qml",
-                                   "Odometer.qml",
-                                   "Echosounder.qml",
-                                   "Alarms/Depth.qml",
-                                   "Alarms/AlarmFilter.qml",
-                                   "Alarms/GroundCheck.qml",
-                                   "Alarms/RoutesAlarms.qml",
-                                   "TargetsPages/AISFilter.qml",
-                                   "TargetsPages/AISSettings.qml",
-                                   "TargetsPages/CPA_TCPA.qml",
-                                   "Registration.qml",
-                                   "Interface.qml"};
+std::vector<const char*> valuePages()
+{
+    std::vector<const char*> pages(std::begin(kDrivenPages), std::end(kDrivenPages));
+    pages.insert(pages.end(), {"Registration.qml", "Interface.qml"});
+    return pages;
+}
 
 }  // namespace
 
@@ -631,7 +629,7 @@ TEST_F(Pages, TheKeysNoPageShowsAreThoseTheTableLeavesUntold)
                             {s.echoSettings(), echoRules(), "echo.json", {}},
                             {s.sensorSettings(), sensorRules(), "sensors.json", {}},
                             {s.commonData(), commonDataRules(), "common_data.json", {}}};
-    for (const char* page : kValuePages) {
+    for (const char* page : valuePages()) {
         SCOPED_TRACE(page);
         QObject* root = load(page);
         ASSERT_TRUE(root);
