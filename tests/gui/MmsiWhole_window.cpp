@@ -2,16 +2,20 @@
 // side page, the DSC side page, the targets table, the alert row, the alert list, the SOS
 // banner), at the host's two screen sizes, it stands on one line, neither broken onto the next
 // nor cut short nor cut off. Every text shown that holds a known MMSI is found by walking the
-// window, whatever its name.
+// window, whatever its name. And no figure of the targets table is cut: every cell of its figure
+// columns, for targets whose figures are as wide as they come, in both sets of units.
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
 #include <QGeoCoordinate>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@
 #include "core/Lookup.h"
 #include "korvel/event_dispatch/Events.h"
 #include "settings/EcsSettings.h"
+#include "sensors/OwnShip.h"
 #include "settings/Settings.h"
 #include "targets/Targets.h"
 #include "targets/UswRadioStationHandler.h"
@@ -82,6 +87,24 @@ std::string mmsiFault(QQuickItem* text, const QString& mmsi, const screenwalk::S
                text->property("contentWidth").toDouble() > room + 0.5) {
         return "runs past its label" + measures;
     }
+    const QRectF drawn = text->mapRectToScene(screenwalk::lettersOf(text, false));
+    if (QQuickItem* clipper = screenwalk::hidesForGood(shown.cutBy, text, drawn))
+        return "cut off by " + itemName(clipper);
+    return {};
+}
+
+// What is wrong with how `text` shows the whole of its text, or "": cut short by its elision,
+// running past its label, or cut off by an item it lies in that does not scroll it into view.
+std::string textFault(QQuickItem* text, const screenwalk::ShownItem& shown)
+{
+    const double room =
+        text->width() - text->property("leftPadding").toDouble() - text->property("rightPadding").toDouble();
+    const std::string measures = " (" + std::to_string(text->property("implicitWidth").toDouble()) + " wide with " +
+                                 "its paddings, " + std::to_string(text->width()) + " given)";
+    if (text->property("truncated").toBool())
+        return "cut short" + measures;
+    if (text->property("contentWidth").toDouble() > room + 0.5)
+        return "runs past its label" + measures;
     const QRectF drawn = text->mapRectToScene(screenwalk::lettersOf(text, false));
     if (QQuickItem* clipper = screenwalk::hidesForGood(shown.cutBy, text, drawn))
         return "cut off by " + itemName(clipper);
@@ -212,6 +235,129 @@ TEST_F(MmsiWhole, EveryMmsiShownStandsWholeOnOneLine)
             const auto found = expectWholeMmsis(name + ", " + page);
             EXPECT_EQ(found.count("257000009"), 1u) << page;
             testsupport::screenshotIfAsked(window, ("mmsi-" + std::string(page) + "-" + name).c_str());
+        }
+    }
+}
+
+// The targets table with ARPA targets besides.
+class TargetsTableFiguresWhole : public MmsiWhole
+{
+protected:
+    void SetUp() override
+    {
+        auto sensors = sim::nmeaSensorConfigs();
+        sensors.push_back(testsupport::sensor(sim::NmeaSources().dsc, korvel::sensors::SensorType::DscRadio));
+        sensors.push_back(testsupport::sensor("radar-1", korvel::sensors::SensorType::Arpa));
+        env.sensorManager->setConfigs(sensors);
+        ConsoleWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        testsupport::takeQtWarnings();
+    }
+    // Targets whose figures are as wide as they come: a ship half the earth away, in the south
+    // and the west, at AIS's highest speed on a course just short of north; a radar target a
+    // week and more from its closest approach.
+    void wideFigures() const
+    {
+        env.app->GetOwnShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
+        sim::InjectedTarget far;
+        far.id = 244870999;
+        far.name = "ANTIPODES";
+        far.position = QGeoCoordinate(-53.9878, -177.0122);
+        far.cog = 359.9;
+        far.sog = 102.2;
+        far.heading = 359;
+        env.sdk->fakeTargets().inject(far);
+        sim::InjectedTarget radar;
+        radar.type = ITarget::Arpa;
+        radar.id = 88;
+        radar.position = QGeoCoordinate(54.08, 3.18);
+        radar.cog = 278.8;
+        radar.sog = 0.8;
+        radar.heading = 278.8;
+        radar.arpaCpa = 8.88;
+        radar.arpaTcpa = 18888.8;
+        env.sdk->fakeTargets().inject(radar);
+    }
+};
+
+// The figure columns, by the role each shows.
+const std::set<QString> kFigureRoles = {"NumberRole", "DistRole", "BrgRole", "CpaRole", "TcpaRole",
+                                        "CogRole",    "SogRole",  "HdgRole", "LatRole", "LonRole"};
+
+TEST_F(TargetsTableFiguresWhole, NoFigureOfTheTargetsTableIsCut)
+{
+    ASSERT_NO_FATAL_FAILURE(standing());
+    ASSERT_NO_FATAL_FAILURE(wideFigures());
+    const struct
+    {
+        const char* name;
+        int distance;
+        int speed;
+    } units[] = {{"NM, km/h", 0, 0}, {"km, kn", 1, 1}};
+    struct Layout
+    {
+        QSize size;
+        bool touch;
+    };
+    for (const auto& unit : units) {
+        auto* settings = env.app->GetSettings()->ecsSettings();
+        settings->setSetting(EcsSettings::UNITS_DISTANCE, unit.distance, false);
+        settings->setSetting(EcsSettings::UNITS_VESSEL_SPEED, unit.speed, false);
+        for (const Layout& layout : {Layout{{1920, 1080}, false}, Layout{{1280, 800}, true}}) {
+            const std::string where = std::to_string(layout.size.width()) + "x" + std::to_string(layout.size.height()) +
+                                      (layout.touch ? " touch, " : ", ") + unit.name;
+            SCOPED_TRACE(where);
+            ASSERT_TRUE(showAt(layout.size, layout.touch));
+            // Opened afresh at each size, as the host opens it: a second open closes it.
+            QQuickItem* basement = item("basement");
+            if (basement->property("opened").toBool()) {
+                emit env.app->GetGui()->openWidget("TargetsTableWidget");
+                ASSERT_TRUE(testsupport::waitFor([&] { return !basement->property("opened").toBool(); }, 5000));
+            }
+            auto* page = qobject_cast<QQuickItem*>(
+                testsupport::openPanelPage(window, env.app->GetGui(), basement, "TargetsTableWidget"));
+            ASSERT_NE(page, nullptr);
+            QQuickItem* table = testsupport::quickItems(page, "targetsTable").value(0);
+            ASSERT_NE(table, nullptr);
+            // The figure cells of every row, each row's once, whether or not the view has
+            // scrolled them into sight.
+            const int rows = 4;
+            std::map<QString, std::set<int>> seen;
+            const auto look = [&](bool report) {
+                seen.clear();
+                testsupport::waitFrames(window, 3);
+                std::vector<screenwalk::ShownItem> controls, texts;
+                screenwalk::walkWindow(window, controls, texts);
+                for (const screenwalk::ShownItem& t : texts) {
+                    const QVariant column = t.item->property("column");
+                    QQmlContext* context = qmlContext(t.item);
+                    auto* style = context ? context->contextProperty("styleData").value<QObject*>() : nullptr;
+                    if (!table->isAncestorOf(t.item) || !column.isValid() || !style)
+                        continue;
+                    QVariant held;
+                    QMetaObject::invokeMethod(table, "getColumn", Q_RETURN_ARG(QVariant, held),
+                                              Q_ARG(QVariant, column));
+                    const QString role =
+                        held.value<QObject*>() ? held.value<QObject*>()->property("role").toString() : QString();
+                    if (!kFigureRoles.count(role))
+                        continue;
+                    seen[role].insert(style->property("row").toInt());
+                    if (report) {
+                        EXPECT_EQ(textFault(t.item, t), "")
+                            << where << ": " << role.toStdString() << " \""
+                            << t.item->property("text").toString().toStdString() << "\"";
+                    }
+                }
+                return std::all_of(kFigureRoles.begin(), kFigureRoles.end(),
+                                   [&](const QString& role) { return int(seen[role].size()) >= rows; });
+            };
+            ASSERT_TRUE(testsupport::waitFor([&] { return look(false); }, 5000))
+                << "every figure cell of " << rows << " rows shown";
+            look(true);
+            std::string picture = "figures-" + where;
+            std::replace(picture.begin(), picture.end(), '/', '-');
+            testsupport::screenshotIfAsked(window, picture.c_str());
         }
     }
 }

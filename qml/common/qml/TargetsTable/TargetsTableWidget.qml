@@ -154,35 +154,66 @@ PageFrame {
         function onRowsRemoved() { ++page.revision }
         function onModelReset() { ++page.revision }
     }
-    // The widest texts of the number and TCPA columns, in the cells' font.
-    TextMetrics {
-        id: numberMetrics
+    // Each figure column is as wide as the widest text a figure of it can be, in the units in
+    // force, measured in the cells' font, and as its caption in the header's: a figure cut short
+    // is a wrong figure.
+    FontMetrics {
+        id: cellFont
         font.family: fontSemiBold.name
         font.weight: Font.DemiBold
         font.pixelSize: 14 * sdkView.sf
-        text: "000000000"
     }
-    TextMetrics {
-        id: tcpaMetrics
-        font: numberMetrics.font
-        text: "9999" + page.tr("min") + " 59" + page.tr("sec")
+    FontMetrics {
+        id: captionFont
+        font.family: fontBold.name
+        font.bold: true
+        font.pixelSize: 16 * sdkView.sf
     }
-    // The widest an MMSI can be as a cell shows it: nine of its font's widest figure, with the
-    // cell's paddings.
-    Repeater {
-        id: figures
-        model: 10
-        delegate: TargetCell {
-            visible: false
-            text: String(index).repeat(9)
-        }
+    // `text`'s width in the font of `metrics`, read so that a binding through this follows it.
+    function advance(metrics, text) { return metrics.font ? metrics.advanceWidth(text) : 0 }
+    // The font's widest figure: no text is wider than with each of its figures this one.
+    readonly property string widestFigure: {
+        var widest = "0"
+        for (var i = 1; i <= 9; ++i)
+            if (advance(cellFont, String(i)) > advance(cellFont, widest))
+                widest = String(i)
+        return widest
     }
-    readonly property real numberWidth: {
-        var widest = 0
-        for (var i = 0; i < figures.count; ++i)
-            if (figures.itemAt(i))
-                widest = Math.max(widest, figures.itemAt(i).implicitWidth)
-        return Math.ceil(widest) + 1
+    function widest(text) { return text.replace(/[0-9]/g, widestFigure) }
+    // Room for each of `texts` in a cell (the first column's indent, the cell's right padding, a
+    // pixel for rounding) and for the caption between the header's margins, clear of the
+    // separator by as much again.
+    function columnWidth(caption, texts) {
+        var width = advance(captionFont, caption) + 12 * sdkView.sf + 2
+        for (var i = 0; i < texts.length; ++i)
+            width = Math.max(width, advance(cellFont, texts[i]) + 3 + 8 * sdkView.sf)
+        return Math.ceil(width + 1)
+    }
+    // A latitude's or longitude's widest text: `degrees` and minutes, then the side.
+    function position(degrees, sides) {
+        return sides.map(function (side) { return widest(degrees) + qsTranslate("QObject", side) })
+    }
+    readonly property string modelContext: "korvel::ecs::gui::TargetsTableModel"
+    // The farthest a target can be, half the earth round; a course; the fastest speed AIS reports.
+    readonly property string distanceText: widest(Format.distance({ v: 10800 }, "v", units.distanceUnit, noData))
+    readonly property string courseText: widest(Format.course({ v: 359.9 }, "v", noData))
+    readonly property string speedText: widest(Format.speed({ v: 102.2 }, "v", units.speedUnit, noData))
+    readonly property real numberWidth: columnWidth("\u2116", [widest("000000000"), noData])
+    readonly property real distanceWidth: columnWidth(tr("Distance"), [distanceText, noData])
+    readonly property real cpaWidth: columnWidth("CPA", [distanceText, "---", noData])
+    readonly property real speedWidth: columnWidth("SOG", [speedText, noData])
+    readonly property real latWidth: columnWidth(tr("LAT"), position("00\u00b000.000", ["'N", "'S"]).concat(
+                                                     [noData, qsTranslate(modelContext, "position unknown")]))
+    readonly property real lonWidth: columnWidth(tr("LON"), position("000\u00b000.000", ["'E", "'W"]).concat(noData))
+    function courseWidth(caption) { return columnWidth(caption, [courseText, noData]) }
+    // A TCPA has no bound (a target that nears slowly): the widest the table holds, and never less
+    // than four figures of minutes.
+    readonly property real tcpaWidth: {
+        var texts = [widest("0000" + qsTranslate(modelContext, "min") + " 00" + qsTranslate(modelContext, "sec")),
+                     "---", noData]
+        for (var row = 0; view && row < view.rowCount(); ++row)
+            texts.push(String(roleAt(row, 262, revision)))
+        return columnWidth("TCPA", texts)
     }
     // Never narrower than an MMSI, however the officer sizes the column: one cut short is misread.
     function keepNumbersWhole() {
@@ -190,18 +221,6 @@ PageFrame {
             numberColumn.width = numberWidth
     }
     onNumberWidthChanged: Qt.callLater(keepNumbersWhole)
-    // The fastest speed AIS reports, 102.2 kn, in the unit shown.
-    TextMetrics {
-        id: speedMetrics
-        font: numberMetrics.font
-        text: Format.speed({ v: 102.2 }, "v", units.speedUnit, page.noData)
-    }
-    // The farthest a target can be, half the earth round, in the unit shown.
-    TextMetrics {
-        id: distanceMetrics
-        font: numberMetrics.font
-        text: Format.distance({ v: 10800 }, "v", units.distanceUnit, page.noData)
-    }
     Timer {
         objectName: "tableRefresh"
         interval: 1000
@@ -329,7 +348,7 @@ PageFrame {
 
             C1.TableViewColumn {
                 id: numberColumn
-                role: "NumberRole"; title: "\u2116"; width: Math.max(90 * sdkView.sf, page.numberWidth)
+                role: "NumberRole"; title: "\u2116"; width: page.numberWidth
                 onWidthChanged: Qt.callLater(page.keepNumbersWhole)
                 delegate: TargetCell {
                     objectName: "numberCell"
@@ -363,42 +382,42 @@ PageFrame {
                 delegate: TargetCell { textFormat: Text.PlainText; text: styleData.value === undefined ? "" : styleData.value }
             }
             C1.TableViewColumn {
-                role: "DistRole"; title: page.tr("Distance"); width: Math.max(80 * sdkView.sf, distanceMetrics.advanceWidth + 14 * sdkView.sf)
+                role: "DistRole"; title: page.tr("Distance"); width: page.distanceWidth
                 delegate: TargetCell { text: Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData) }
             }
             C1.TableViewColumn {
-                role: "BrgRole"; title: page.tr("Bearing"); width: 70 * sdkView.sf
+                role: "BrgRole"; title: page.tr("Bearing"); width: page.courseWidth(title)
                 delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
-                role: "CpaRole"; title: "CPA"; width: Math.max(80 * sdkView.sf, distanceMetrics.advanceWidth + 14 * sdkView.sf)
+                role: "CpaRole"; title: "CPA"; width: page.cpaWidth
                 delegate: TargetCell {
                     text: styleData.value === -1 ? "---"
                                                  : Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData)
                 }
             }
             C1.TableViewColumn {
-                role: "TcpaRole"; title: "TCPA"; width: Math.max(90 * sdkView.sf, tcpaMetrics.advanceWidth + 14 * sdkView.sf)
+                role: "TcpaRole"; title: "TCPA"; width: page.tcpaWidth
                 delegate: TargetCell { objectName: "tcpaCell"; text: styleData.value === undefined ? page.noData : styleData.value }
             }
             C1.TableViewColumn {
-                role: "CogRole"; title: "COG"; width: 70 * sdkView.sf
+                role: "CogRole"; title: "COG"; width: page.courseWidth(title)
                 delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
-                role: "SogRole"; title: "SOG"; width: Math.max(70 * sdkView.sf, speedMetrics.advanceWidth + 14 * sdkView.sf)
+                role: "SogRole"; title: "SOG"; width: page.speedWidth
                 delegate: TargetCell { text: Format.speed({ v: styleData.value }, "v", units.speedUnit, page.noData) }
             }
             C1.TableViewColumn {
-                role: "HdgRole"; title: "HDG"; width: 70 * sdkView.sf
+                role: "HdgRole"; title: "HDG"; width: page.courseWidth(title)
                 delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
-                role: "LatRole"; title: page.tr("LAT"); width: 110 * sdkView.sf
+                role: "LatRole"; title: page.tr("LAT"); width: page.latWidth
                 delegate: TargetCell { text: styleData.value === undefined ? page.noData : styleData.value }
             }
             C1.TableViewColumn {
-                role: "LonRole"; title: page.tr("LON"); width: 110 * sdkView.sf
+                role: "LonRole"; title: page.tr("LON"); width: page.lonWidth
                 delegate: TargetCell { text: styleData.value === undefined ? page.noData : styleData.value }
             }
             C1.TableViewColumn { role: "SourceRole"; title: page.tr("Source"); width: 70 * sdkView.sf }
