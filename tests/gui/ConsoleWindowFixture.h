@@ -109,6 +109,25 @@ protected:
         return showAt(size);
     }
     bool showAt(const ConsoleLayout& layout) const { return showAt(layout.size, layout.touch); }
+    // The side page at `page` beside the chart, by the arrows under the side pages, drawn.
+    void showSidePage(int page) const
+    {
+        QQuickItem* panel = item("rightPanel");
+        ASSERT_NE(panel, nullptr);
+        for (int i = 0; i < 10 && panel->property("shownIndex").toInt() != page; ++i) {
+            click(item("nextSidePage"));
+            testsupport::waitFrames(window, 1);
+        }
+        ASSERT_EQ(panel->property("shownIndex").toInt(), page);
+        testsupport::waitFrames(window);
+    }
+    void showSidePage(const QString& name) const
+    {
+        SCOPED_TRACE(name.toStdString());
+        QQuickItem* panel = item("rightPanel");
+        ASSERT_NE(panel, nullptr);
+        showSidePage(panel->property("pageNames").toStringList().indexOf(name));
+    }
     // Sentences of a sensor, decoded as the host decodes them, through the module's intake.
     void hear(const QStringList& sentences) const
     {

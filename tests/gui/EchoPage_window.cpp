@@ -69,19 +69,6 @@ protected:
 
     EchoSettings* echo() const { return env.app->GetSettings()->echoSettings(); }
 
-    // The side page of that name, by the arrow under the side pages.
-    void showSidePage(const QString& name) const
-    {
-        QQuickItem* panel = item("rightPanel");
-        ASSERT_NE(panel, nullptr);
-        const int page = panel->property("pageNames").toStringList().indexOf(name);
-        for (int i = 0; i < 8 && panel->property("shownIndex").toInt() != page; ++i) {
-            click(item("nextSidePage"));
-            testsupport::waitFrames(window, 1);
-        }
-        ASSERT_EQ(panel->property("shownIndex").toInt(), page) << name.toStdString();
-    }
-
     // One sentence of the sounder a second, decoded as the host decodes its log.
     void sound(const std::string& body, int seconds)
     {
@@ -212,11 +199,6 @@ TEST_F(EchoPage, TheBottomIsDrawnAtItsDepthInTheRangeShownInEveryPalette)
 // and the page scrolls to show the whole plot.
 TEST_F(EchoPage, ThePlotReadsAndTheRangeNoteStandsClearOfItOnEveryScreen)
 {
-    struct Layout
-    {
-        QSize size;
-        bool touch;
-    };
     QQuickItem* gramma = item("echoGramma");
     QQuickItem* flick = item("diagramFlick");
     QQuickItem* drawer = item("diagram");
@@ -226,13 +208,11 @@ TEST_F(EchoPage, ThePlotReadsAndTheRangeNoteStandsClearOfItOnEveryScreen)
     echo()->setSetting(EchoSettings::CURRENT_SCALE, 20);
     echo()->modifyParameters(QString::fromStdString(sim::NmeaSources().echo),
                              {{"ze", 0.0}, {"zk", 0.0}, {"sentIndex", 0}});
-    for (const Layout& layout : {Layout{{1280, 800}, true}, Layout{{1920, 1080}, false}}) {
-        const std::string name = std::to_string(layout.size.width()) + "x" + std::to_string(layout.size.height()) +
-                                 (layout.touch ? " touch" : "");
+    // The small screen first: the page as it starts there.
+    for (const ConsoleLayout& layout : {kConsoleLayouts[1], kConsoleLayouts[0]}) {
+        const std::string name = layout.name();
         SCOPED_TRACE(name);
-        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, layout.touch, false);
-        window->resize(layout.size);
-        ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(layout.size); }, 5000));
+        ASSERT_TRUE(showAt(layout));
         // The demo's bottom, beyond the chosen 20 m.
         ASSERT_NO_FATAL_FAILURE(sound("SDDPT,57.6,0.0,100", 3));
         ASSERT_TRUE(testsupport::waitFor([&] { return gramma->property("depthScale").toDouble() == 100; }, 5000));

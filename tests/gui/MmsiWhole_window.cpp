@@ -123,27 +123,8 @@ protected:
     }
     void TearDown() override
     {
-        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
+        ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
         ConsoleWindowTest::TearDown();
-    }
-    bool showAt(const QSize& size, bool touch) const
-    {
-        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
-        window->showNormal();
-        window->resize(size);
-        return testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000) &&
-               testsupport::waitFrames(window);
-    }
-    void showSidePage(const QString& name) const
-    {
-        QQuickItem* panel = item("rightPanel");
-        const int page = panel->property("pageNames").toStringList().indexOf(name);
-        for (int i = 0; i < 10 && panel->property("shownIndex").toInt() != page; ++i) {
-            click(item("nextSidePage"));
-            testsupport::waitFrames(window, 1);
-        }
-        ASSERT_EQ(panel->property("shownIndex").toInt(), page) << name.toStdString();
-        testsupport::waitFrames(window);
     }
     // The ferry in the dangerous-target alarm, and a ship's distress call heard from the radio
     // station through the module's intake.
@@ -159,15 +140,7 @@ protected:
         const std::wstring text = L"Dangerous target 257000009 SKARVEL FERRY";
         env.alerts->raise(env.alerts->createKey("", "CPA257000009", 3050), korvel::bam::Alarm, korvel::bam::CategoryA,
                           L"CPA/TCPA", text, L"Dangerous target");
-        sim::NmeaDecoder decoder;
-        for (const char* sentence :
-             {"CDDSC,12,2574000010,12,06,00,0540000301,1007,,,S,E", "CDDSE,1,1,A,2574000010,00,48470467"}) {
-            const auto decoded = decoder.decode(sim::withChecksum(sentence));
-            ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded) << sentence;
-            for (const auto& event : decoded.events)
-                env.dispatcher->deliver(static_cast<int>(Events::SensorData), EventIdentity{}, event);
-        }
-        ASSERT_TRUE(testsupport::waitFor([&] { return item("sosBanner")->isVisible(); }, 5000));
+        ASSERT_NO_FATAL_FAILURE(raiseDistress());
     }
     void select(unsigned long mmsi, bool dsc) const
     {
@@ -208,16 +181,10 @@ protected:
 TEST_F(MmsiWhole, EveryMmsiShownStandsWholeOnOneLine)
 {
     ASSERT_NO_FATAL_FAILURE(standing());
-    struct Layout
-    {
-        QSize size;
-        bool touch;
-    };
-    for (const Layout& layout : {Layout{{1920, 1080}, false}, Layout{{1280, 800}, true}}) {
-        const std::string name = std::to_string(layout.size.width()) + "x" + std::to_string(layout.size.height()) +
-                                 (layout.touch ? " touch" : "");
+    for (const ConsoleLayout& layout : kConsoleLayouts) {
+        const std::string name = layout.name();
         SCOPED_TRACE(name);
-        ASSERT_TRUE(showAt(layout.size, layout.touch));
+        ASSERT_TRUE(showAt(layout));
         // The ferry's AIS page beside the alert row and the banner.
         ASSERT_NO_FATAL_FAILURE(select(257000009, false));
         ASSERT_NO_FATAL_FAILURE(showSidePage("AIS"));
@@ -245,11 +212,7 @@ class TargetsTableFiguresWhole : public MmsiWhole
 protected:
     void SetUp() override
     {
-        auto sensors = sim::nmeaSensorConfigs();
-        sensors.push_back(testsupport::sensor(sim::NmeaSources().dsc, korvel::sensors::SensorType::DscRadio));
-        sensors.push_back(testsupport::sensor("radar-1", korvel::sensors::SensorType::Arpa));
-        env.sensorManager->setConfigs(sensors);
-        ConsoleWindowTest::SetUp();
+        setUpWithDscRadio(true);
         if (HasFatalFailure())
             return;
         testsupport::takeQtWarnings();
@@ -295,20 +258,14 @@ TEST_F(TargetsTableFiguresWhole, NoFigureOfTheTargetsTableIsCut)
         int distance;
         int speed;
     } units[] = {{"NM, km/h", 0, 0}, {"km, kn", 1, 1}};
-    struct Layout
-    {
-        QSize size;
-        bool touch;
-    };
     for (const auto& unit : units) {
         auto* settings = env.app->GetSettings()->ecsSettings();
         settings->setSetting(EcsSettings::UNITS_DISTANCE, unit.distance, false);
         settings->setSetting(EcsSettings::UNITS_VESSEL_SPEED, unit.speed, false);
-        for (const Layout& layout : {Layout{{1920, 1080}, false}, Layout{{1280, 800}, true}}) {
-            const std::string where = std::to_string(layout.size.width()) + "x" + std::to_string(layout.size.height()) +
-                                      (layout.touch ? " touch, " : ", ") + unit.name;
+        for (const ConsoleLayout& layout : kConsoleLayouts) {
+            const std::string where = layout.name() + ", " + unit.name;
             SCOPED_TRACE(where);
-            ASSERT_TRUE(showAt(layout.size, layout.touch));
+            ASSERT_TRUE(showAt(layout));
             // Opened afresh at each size, as the host opens it: a second open closes it.
             QQuickItem* basement = item("basement");
             if (basement->property("opened").toBool()) {

@@ -323,16 +323,6 @@ protected:
     {
         return testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), name);
     }
-    void showSidePage(int page) const
-    {
-        QQuickItem* panel = item("rightPanel");
-        for (int i = 0; i < 10 && panel->property("shownIndex").toInt() != page; ++i) {
-            click(item("nextSidePage"));
-            testsupport::waitFrames(window, 1);
-        }
-        ASSERT_EQ(panel->property("shownIndex").toInt(), page);
-        testsupport::waitFrames(window);
-    }
 
     Chosen chosen(QQuickItem* view) const
     {

@@ -210,18 +210,6 @@ protected:
             << xtd->property("text").toString().toStdString();
         ASSERT_NO_FATAL_FAILURE(showSidePage("Route"));
     }
-    // The side page of that name beside the chart, by the arrows under the side pages.
-    void showSidePage(const QString& name) const
-    {
-        QQuickItem* panel = item("rightPanel");
-        const int page = panel->property("pageNames").toStringList().indexOf(name);
-        for (int i = 0; i < 8 && panel->property("shownIndex").toInt() != page; ++i) {
-            click(item("nextSidePage"));
-            testsupport::waitFrames(window, 1);
-        }
-        ASSERT_EQ(panel->property("shownIndex").toInt(), page) << name.toStdString();
-        testsupport::waitFrames(window);
-    }
     // The side pages the console offers now, by name.
     QStringList offeredSidePages() const
     {
