@@ -3,6 +3,7 @@
 // changes and the engine's voyage answers come back through the module's intake.
 #include <gtest/gtest.h>
 
+#include <QGeoCoordinate>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -40,6 +41,12 @@ struct ConsoleLayout
     }
 };
 inline const ConsoleLayout kConsoleLayouts[] = {{{1920, 1080}, false}, {{1280, 800}, true}};
+
+// The radio station's two distress calls: 257400001 disabled and drifting at 54°00.4847' N
+// 003°01.0467' E (`raiseDistress`), 257400002 in flood at 54°01' N 003°02' E.
+inline const QGeoCoordinate kFirstDistressAt(54 + 0.4847 / 60, 3 + 1.0467 / 60);
+inline const QGeoCoordinate kSecondDistressAt(54 + 1.0 / 60, 3 + 2.0 / 60);
+inline const char* const kSecondDistressCall = "CDDSC,12,2574000020,12,01,00,0540100302,1010,,,S,";
 
 class ConsoleWindowTest : public ::testing::Test
 {
@@ -171,11 +178,11 @@ protected:
 };
 
 // The console with its DSC radio station (and a radar, where `radar` says so) as it starts: the
-// DSC layer off, the day palette; touch and palette put back after.
-class DistressConsoleTest : public ConsoleWindowTest
+// DSC layer off, the day palette, by mouse; touch and palette put back after.
+class DscConsoleTest : public ConsoleWindowTest
 {
 protected:
-    explicit DistressConsoleTest(bool radar = false) : radar(radar) {}
+    explicit DscConsoleTest(bool radar = false) : radar(radar) {}
     void SetUp() override
     {
         setUpWithDscRadio(radar);

@@ -111,21 +111,10 @@ std::string textFault(QQuickItem* text, const screenwalk::ShownItem& shown)
     return {};
 }
 
-class MmsiWhole : public ConsoleWindowTest
+class MmsiWhole : public DscConsoleTest
 {
 protected:
-    void SetUp() override
-    {
-        setUpWithDscRadio();
-        if (HasFatalFailure())
-            return;
-        testsupport::takeQtWarnings();
-    }
-    void TearDown() override
-    {
-        ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
-        ConsoleWindowTest::TearDown();
-    }
+    explicit MmsiWhole(bool radar = false) : DscConsoleTest(radar) {}
     // The ferry in the dangerous-target alarm, and a ship's distress call heard from the radio
     // station through the module's intake.
     void standing() const
@@ -207,16 +196,11 @@ TEST_F(MmsiWhole, EveryMmsiShownStandsWholeOnOneLine)
 }
 
 // The targets table with ARPA targets besides.
+// With a radar tracking targets besides.
 class TargetsTableFiguresWhole : public MmsiWhole
 {
 protected:
-    void SetUp() override
-    {
-        setUpWithDscRadio(true);
-        if (HasFatalFailure())
-            return;
-        testsupport::takeQtWarnings();
-    }
+    TargetsTableFiguresWhole() : MmsiWhole(true) {}
     // Targets whose figures are as wide as they come: a ship half the earth away, in the south
     // and the west, at AIS's highest speed on a course just short of north; a radar target a
     // week and more from its closest approach.

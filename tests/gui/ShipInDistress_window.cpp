@@ -48,10 +48,7 @@ namespace {
 using korvel::ecs::settings::EcsSettings;
 using korvel::event_dispatch::EventIdentity;
 
-// Where the radio station puts the ships: the first call at 54°00.4847' N 003°01.0467' E, the
-// second at 54°01' N 003°02' E, the quiet ship's report at 54°00.6' N 003°01.8' E.
-const QGeoCoordinate kDistressFirst(54 + 0.4847 / 60, 3 + 1.0467 / 60);
-const QGeoCoordinate kDistressSecond(54 + 1.0 / 60, 3 + 2.0 / 60);
+// Where the radio station puts the quiet ship's report: 54°00.6' N 003°01.8' E.
 const QGeoCoordinate kDistressQuiet(54.01, 3.03);
 
 QRectF distressRect(const QQuickItem* item)
@@ -111,7 +108,7 @@ std::pair<double, double> distressAcross(const QQuickItem* item)
     return {left, right};
 }
 
-class ShipInDistress : public DistressConsoleTest
+class ShipInDistress : public DscConsoleTest
 {
 protected:
     // A press where the officer presses: a finger on a touch screen, else the mouse.
@@ -214,8 +211,9 @@ protected:
         QFile store(dir + "/uswTargets.json");
         ASSERT_TRUE(store.open(QIODevice::WriteOnly));
         const QByteArray time = QByteArray::number(QDateTime::currentSecsSinceEpoch() - 30);
-        store.write(R"([{"cog": null, "distCode": 6, "lat": )" + QByteArray::number(kDistressFirst.latitude(), 'f', 8) +
-                    R"(, "lon": )" + QByteArray::number(kDistressFirst.longitude(), 'f', 8) +
+        store.write(R"([{"cog": null, "distCode": 6, "lat": )" +
+                    QByteArray::number(kFirstDistressAt.latitude(), 'f', 8) + R"(, "lon": )" +
+                    QByteArray::number(kFirstDistressAt.longitude(), 'f', 8) +
                     R"(, "mmsi": "257400001", "sog": null, "time": ")" + time + R"("}])");
         store.close();
         ShipInDistress::SetUp();
@@ -266,7 +264,7 @@ TEST_F(ShipInDistress, TheShipIsDrawnAndTheBannerGoesToIt)
         ASSERT_TRUE(showAt(layout));
         korvel::ecs::lookup::sdkScene("main")->setCenter(QGeoCoordinate(53.9, 2.9));
         ASSERT_NO_FATAL_FAILURE(press(item("sosBanner"), layout.touch));
-        EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kDistressFirst) < 1.0; }, 5000))
+        EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kFirstDistressAt) < 1.0; }, 5000))
             << chartCentre().toString().toStdString();
         EXPECT_TRUE(testsupport::waitFor(
             [&] { return item("rightPanel")->property("shownIndex").toInt() == dscPageIndex(); }, 5000))
@@ -276,27 +274,27 @@ TEST_F(ShipInDistress, TheShipIsDrawnAndTheBannerGoesToIt)
 
         const QImage off = chartShot();
         testsupport::screenshotIfAsked(window, ("distress-drawn-" + layout.name()).c_str());
-        EXPECT_GE(distressPixels(off, drawnAt(kDistressFirst), 12, chart.red), 20) << "the ship in distress drawn";
+        EXPECT_GE(distressPixels(off, drawnAt(kFirstDistressAt), 12, chart.red), 20) << "the ship in distress drawn";
         ecs()->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, true, false);
         const QImage on = chartShot();
         const int quietOff = distressPixels(off, drawnAt(kDistressQuiet), 10, chart.target);
         const int quietOn = distressPixels(on, drawnAt(kDistressQuiet), 10, chart.target);
         EXPECT_GE(quietOn - quietOff, 20) << "the quiet ship only with the layer on: " << quietOff << " / " << quietOn;
-        EXPECT_GE(distressPixels(on, drawnAt(kDistressFirst), 12, chart.red), 20);
+        EXPECT_GE(distressPixels(on, drawnAt(kFirstDistressAt), 12, chart.red), 20);
         ecs()->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, false, false);
     }
 
     // A second call, then its alarm acknowledged at the bridge's alert panel: the banner goes to
     // the most recent call that waits for acknowledgement, which is then the first again.
-    ASSERT_NO_FATAL_FAILURE(hear({"CDDSC,12,2574000020,12,01,00,0540100302,1010,,,S,"}));
+    ASSERT_NO_FATAL_FAILURE(hear({kSecondDistressCall}));
     ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     press(item("sosBanner"), false);
     EXPECT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400002"; }, 5000)) << dscTitle().toStdString();
-    EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kDistressSecond) < 1.0; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kSecondDistressAt) < 1.0; }, 5000));
     env.alerts->acknowledge(env.alerts->alert("USW257400002", 3097)->key());
     press(item("sosBanner"), false);
     EXPECT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400001"; }, 5000)) << dscTitle().toStdString();
-    EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kDistressFirst) < 1.0; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kFirstDistressAt) < 1.0; }, 5000));
 }
 
 // The banner's text reads on its face in both phases of its flash, in every palette, as the
@@ -686,7 +684,7 @@ TEST_F(ShipInDistress, AfterEndTheStandingAlarmsStayInView)
     env.alerts->raise(cpa, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA",
                       L"Dangerous target 257000009 SKARVEL FERRY", L"Dangerous target 257000009 SKARVEL FERRY");
     ASSERT_NO_FATAL_FAILURE(raiseDistress());
-    ASSERT_NO_FATAL_FAILURE(hear({"CDDSC,12,2574000020,12,01,00,0540100302,1010,,,S,"}));
+    ASSERT_NO_FATAL_FAILURE(hear({kSecondDistressCall}));
     ASSERT_TRUE(showAt(kConsoleLayouts[0]));
     auto* page = qobject_cast<QQuickItem*>(
         testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"));
@@ -785,7 +783,7 @@ TEST_F(ShipInDistress, TheAlertListGoesToItsTargetsAndAcknowledgesOnlyWhatWaits)
     click(goButton(rowOf(distress)));
     EXPECT_TRUE(testsupport::waitFor([&] { return chosen(ITarget::RadioStation, 257400001); }, 5000))
         << "the ship in distress chosen";
-    EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kDistressFirst) < 1.0; }, 5000))
+    EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kFirstDistressAt) < 1.0; }, 5000))
         << chartCentre().toString().toStdString();
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return item("rightPanel")->property("shownIndex").toInt() == dscPageIndex(); }, 5000))

@@ -39,10 +39,6 @@ namespace {
 using korvel::ecs::settings::EcsSettings;
 using korvel::event_dispatch::EventIdentity;
 
-// The radio station's two calls: 257400001 disabled and drifting at 54°00.4847' N 003°01.0467' E,
-// 257400002 in flood at 54°01' N 003°02' E.
-const QGeoCoordinate kMarkFirstCall(54 + 0.4847 / 60, 3 + 1.0467 / 60);
-const QGeoCoordinate kMarkSecondCall(54 + 1.0 / 60, 3 + 2.0 / 60);
 const QGeoCoordinate kMarkChartCentre(54.008, 3.012);
 constexpr double kMarkChartScale = 40000;
 
@@ -58,20 +54,16 @@ void markTexts(QQuickItem* root, QStringList& texts)
     }
 }
 
-class TargetMarks : public DistressConsoleTest
+class TargetMarks : public DscConsoleTest
 {
 protected:
     // A radar tracks targets besides.
-    TargetMarks() : DistressConsoleTest(true) {}
+    TargetMarks() : DscConsoleTest(true) {}
     // Two ships in distress; the banner stands.
     void twoCalls() const
     {
-        ASSERT_NO_FATAL_FAILURE(
-            hear({"CDDSC,12,2574000010,12,06,00,0540000301,1007,,,S,E", "CDDSE,1,1,A,2574000010,00,48470467",
-                  "CDDSC,12,2574000020,12,01,00,0540100302,1010,,,S,"}));
-        QQuickItem* banner = item("sosBanner");
-        ASSERT_NE(banner, nullptr);
-        ASSERT_TRUE(testsupport::waitFor([&] { return banner->isVisible(); }, 5000)) << "the SOS banner stands";
+        ASSERT_NO_FATAL_FAILURE(raiseDistress());
+        ASSERT_NO_FATAL_FAILURE(hear({kSecondDistressCall}));
     }
     // A press where the officer presses: a finger on a touch screen, else the mouse.
     void press(const QPoint& point, bool touch) const
@@ -187,8 +179,8 @@ TEST_F(TargetMarks, EveryKindOfMarkSelectsItsTargetByClickAndByTap)
         {"AIS ship", vessel.position, ITarget::Ais, 244000001, "AIS", "244000001"},
         {"ARPA echo", echo.position, ITarget::Arpa, 47, "ARPA", "ECHO FORTY-SEVEN"},
         {"AIS-SART", sart.position, ITarget::Ais, 970012345, "AIS", "970012345"},
-        {"first ship in distress", kMarkFirstCall, ITarget::RadioStation, 257400001, "DSC target", "DSC 257400001"},
-        {"second ship in distress", kMarkSecondCall, ITarget::RadioStation, 257400002, "DSC target", "DSC 257400002"},
+        {"first ship in distress", kFirstDistressAt, ITarget::RadioStation, 257400001, "DSC target", "DSC 257400001"},
+        {"second ship in distress", kSecondDistressAt, ITarget::RadioStation, 257400002, "DSC target", "DSC 257400002"},
     };
     for (const ConsoleLayout& layout : kConsoleLayouts) {
         SCOPED_TRACE(layout.name());
@@ -257,7 +249,7 @@ TEST_F(TargetMarks, EndDistressNamesTheShipAndTheEndedShipKeepsItsMarkWhileSelec
         testsupport::screenshotIfAsked(window, ("end-distress-question-" + layout.name()).c_str());
 
         // The other ship chosen on the chart: the question about the first goes.
-        press(drawnAt(kMarkFirstCall), layout.touch);
+        press(drawnAt(kFirstDistressAt), layout.touch);
         EXPECT_TRUE(testsupport::waitFor([&] { return pageTexts("DSC target").contains("DSC 257400001"); }, 5000));
         EXPECT_TRUE(testsupport::waitFor([&] { return !endDialog()->isVisible(); }, 5000))
             << "a question about 257400002 over the page of 257400001: " << endQuestion().toStdString();
@@ -281,7 +273,7 @@ TEST_F(TargetMarks, EndDistressNamesTheShipAndTheEndedShipKeepsItsMarkWhileSelec
     testsupport::waitFrames(window, 3);
     const QImage shot = window->grabWindow();
     int drawn = 0;
-    const QPoint ship = drawnAt(kMarkSecondCall);
+    const QPoint ship = drawnAt(kSecondDistressAt);
     for (int y = ship.y() - 10; y <= ship.y() + 10; ++y)
         for (int x = ship.x() - 10; x <= ship.x() + 10; ++x)
             drawn += testsupport::similarColour(shot.pixelColor(x, y), chart.target, 40);
@@ -289,7 +281,7 @@ TEST_F(TargetMarks, EndDistressNamesTheShipAndTheEndedShipKeepsItsMarkWhileSelec
     testsupport::screenshotIfAsked(window, "ended-ship-still-selected");
 
     // Another ship chosen: the ended one goes off the chart with the layer off.
-    press(drawnAt(kMarkFirstCall), true);
+    press(drawnAt(kFirstDistressAt), true);
     ASSERT_TRUE(testsupport::waitFor([&] { return pageTexts("DSC target").contains("DSC 257400001"); }, 5000));
     EXPECT_TRUE(testsupport::waitFor([&] { return !dscMarked(257400002); }, 5000));
     EXPECT_TRUE(dscMarked(257400001));

@@ -167,20 +167,10 @@ enum class Standing {
     Alarms,
 };
 
-class WholeOnScreen : public ConsoleWindowTest
+class WholeOnScreen : public DscConsoleTest
 {
 protected:
-    void SetUp() override
-    {
-        setUpWithDscRadio();
-        if (HasFatalFailure())
-            return;
-        testsupport::takeQtWarnings();
-    }
-    void setTouch(bool touch) const
-    {
-        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
-    }
+    void setTouch(bool touch) const { ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false); }
     // Own ship a little to starboard of the first leg of a route east along 54° N, the voyage
     // under way: the cross-track strip shows a side and a course.
     void startVoyage() const
