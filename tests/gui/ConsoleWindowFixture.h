@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <QTouchDevice>
 
 #include <iostream>
 #include <memory>
@@ -167,6 +168,26 @@ protected:
     {
         ASSERT_NE(at, nullptr);
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(at));
+    }
+    static QTouchDevice* finger()
+    {
+        static QTouchDevice* device = QTest::createTouchDevice();
+        return device;
+    }
+    // A press where the officer presses: a finger on a touch screen, else the mouse.
+    void press(const QPoint& point, bool touch) const
+    {
+        if (!touch) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
+            return;
+        }
+        QTest::touchEvent(window, finger()).press(0, point, window);
+        QTest::touchEvent(window, finger()).release(0, point, window);
+    }
+    void press(QQuickItem* at, bool touch) const
+    {
+        ASSERT_NE(at, nullptr);
+        press(testsupport::centreOf(at), touch);
     }
 
     testsupport::HostEnv env;

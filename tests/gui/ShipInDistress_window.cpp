@@ -111,19 +111,6 @@ std::pair<double, double> distressAcross(const QQuickItem* item)
 class ShipInDistress : public DscConsoleTest
 {
 protected:
-    // A press where the officer presses: a finger on a touch screen, else the mouse.
-    void press(QQuickItem* at, bool touch) const
-    {
-        ASSERT_NE(at, nullptr);
-        const QPoint point = testsupport::centreOf(at);
-        if (!touch) {
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
-            return;
-        }
-        static QTouchDevice* finger = QTest::createTouchDevice();
-        QTest::touchEvent(window, finger).press(0, point, window);
-        QTest::touchEvent(window, finger).release(0, point, window);
-    }
     QGeoCoordinate chartCentre() const
     {
         QGeoCoordinate at;

@@ -65,17 +65,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(raiseDistress());
         ASSERT_NO_FATAL_FAILURE(hear({kSecondDistressCall}));
     }
-    // A press where the officer presses: a finger on a touch screen, else the mouse.
-    void press(const QPoint& point, bool touch) const
-    {
-        if (!touch) {
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
-            return;
-        }
-        static QTouchDevice* finger = QTest::createTouchDevice();
-        QTest::touchEvent(window, finger).press(0, point, window);
-        QTest::touchEvent(window, finger).release(0, point, window);
-    }
     // The chart about the ships, at a scale where each mark stands apart.
     void chartOnTheShips() const
     {

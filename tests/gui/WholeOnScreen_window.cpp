@@ -655,15 +655,6 @@ TEST_F(WholeOnScreen, TheRoutePageTakesItsClicksWhileTheDistressBannerStands)
 // the page has not the room for it. The banner goes and the alarm is ended.
 TEST_F(WholeOnScreen, EndDistressTakesAClickAndAFinger)
 {
-    static QTouchDevice* finger = QTest::createTouchDevice();
-    const auto press = [&](const QPoint& at, bool touch) {
-        if (touch) {
-            QTest::touchEvent(window, finger).press(0, at, window);
-            QTest::touchEvent(window, finger).release(0, at, window);
-        } else {
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
-        }
-    };
     for (const ScreenLayout& layout : {kScreenLayouts[0], kScreenLayouts[3]}) {
         SCOPED_TRACE(layout.name());
         setTouch(layout.touch);
@@ -687,12 +678,12 @@ TEST_F(WholeOnScreen, EndDistressTakesAClickAndAFinger)
             ASSERT_TRUE(layout.touch) << "the button shows whole on the console's screen";
             const QPoint from = room.center() + QPoint(0, room.height() / 4);
             const QPoint to = room.center() - QPoint(0, room.height() / 4);
-            QTest::touchEvent(window, finger).press(0, from, window);
+            QTest::touchEvent(window, finger()).press(0, from, window);
             for (int step = 1; step <= 10; ++step) {
                 QTest::qWait(10);
-                QTest::touchEvent(window, finger).move(0, from + (to - from) * step / 10, window);
+                QTest::touchEvent(window, finger()).move(0, from + (to - from) * step / 10, window);
             }
-            QTest::touchEvent(window, finger).release(0, to, window);
+            QTest::touchEvent(window, finger()).release(0, to, window);
             testsupport::waitFor(
                 [&] {
                     return testsupport::waitFrames(window, 1) && !(scroller && scroller->property("moving").toBool());
