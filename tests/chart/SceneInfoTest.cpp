@@ -416,6 +416,8 @@ TEST(SceneInfoTest, MissingPiecesEndTheSurveyQuietlyOrWithTheirLine)
 {
     Survey s;
     ASSERT_TRUE(s.ready());
+    // The start's own survey ended first: a run under way would refuse this one for itself.
+    ASSERT_TRUE(s.settle());
     s.main->setSdkSceneAbsent(true);
     EXPECT_FALSE(s.env.window->startSceneInfoCollection());
     EXPECT_TRUE(s.env.logged("sdk scene is nullptr", 4));
