@@ -2,8 +2,8 @@
 // held by one that misbehaves: the system, session and activation buses, the accessibility buses
 // the session hands out and the display names, the input method's bus, the print server. Each
 // connect(2) of the process is recorded by a preloaded library; the process may connect only to
-// the relays' own endpoints (the relays' threads meet the daemons, each step bounded), the X
-// server and its private database. Whatever bus Qt or a plug-in reaches next is caught by the
+// the relays' own endpoints (the relays' threads meet the daemons, each step bounded) and the X
+// server (without the mocked services the host starts no database of its own). Whatever bus Qt or a plug-in reaches next is caught by the
 // same record, named here or not.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
 
@@ -105,7 +104,7 @@ protected:
 
 // Qt's accessibility bridge reaches the accessibility bus the display names or, without one, the
 // one the session hands out: a run for each.
-TEST_F(HostConnectionsTest, EverySocketTheProcessConnectsToIsARelaysTheDisplayOrItsDatabase)
+TEST_F(HostConnectionsTest, EverySocketTheProcessConnectsToIsARelaysOrTheDisplay)
 {
     // The session bus answers; its accessibility service hands out buses that hang, in an answer
     // of more than one value.
@@ -143,13 +142,13 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessConnectsToIsARelaysTheDisplayOr
         m_host.setProcessEnvironment(env);
         ASSERT_TRUE(m_bus.clearCalls(qtbuses::kA11yBusService, qtbuses::kA11yBusPath));
 
-        // The officer's tap goes through the accessibility bridge; the run goes on past the
-        // database's start. A run held by a daemon is ended after the wait: what it connected to
-        // is on record.
+        // The officer's tap goes through the accessibility bridge. A run held by a daemon is
+        // ended after the wait: what it connected to is on record. (Without the mocked services
+        // the host starts no routes database: nothing of it to wait for.)
         startHost({"--exit-after", "120", "--press-keys", "Return,Click menuButton"});
         const qint64 pid = m_host.processId();
-        readUntil("routes database", 60000);
-        readUntil("ecs-host: tapped menuButton", 30000);
+        EXPECT_TRUE(readUntil("ecs-host: tapped menuButton", 30000).contains("ecs-host: tapped menuButton"))
+            << "the run never reached the officer's tap";
         testsupport::signalProcess(pid, SIGTERM);
         if (!m_host.waitForFinished(testsupport::scaled(30000))) {
             m_host.kill();
@@ -157,15 +156,9 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessConnectsToIsARelaysTheDisplayOr
         }
         m_output += QString::fromLocal8Bit(m_host.readAll());
 
-        const QRegularExpressionMatch port =
-            QRegularExpression("ecs-host: routes database on port (\\d+)").match(m_output);
-        const QString database = m_config.filePath("postgres/.s.PGSQL.") + port.captured(1);
         const auto ours = [&](const Connected& c) {
             return kRelayThreads.contains(c.thread) || c.address.startsWith(kRelayEndpoint) ||
-                   isXServer(c.address, qEnvironmentVariable("DISPLAY")) ||
-                   (port.hasMatch() &&
-                    (c.address == "unix:" + database || c.address == "inet:127.0.0.1:" + port.captured(1) ||
-                     c.address == "inet6:[::1]:" + port.captured(1)));
+                   isXServer(c.address, qEnvironmentVariable("DISPLAY"));
         };
         const std::vector<Connected> connects = connectsOf(log, pid);
         QStringList others;
@@ -179,7 +172,7 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessConnectsToIsARelaysTheDisplayOr
             if (!ours(c))
                 others << QStringLiteral("%1 -> %2 (errno %3)").arg(c.thread, c.address).arg(c.error);
         }
-        EXPECT_TRUE(others.isEmpty()) << "connected to neither a relay, the display nor its database:\n"
+        EXPECT_TRUE(others.isEmpty()) << "connected to neither a relay nor the display:\n"
                                       << others.join('\n').toStdString();
         // The record is there: the window's display, and the buses Qt met through the relays.
         EXPECT_GE(display, 1) << m_output.toStdString();
