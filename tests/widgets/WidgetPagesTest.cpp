@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "WidgetPagesFixture.h"
+#include "chart/TolvekWindow.h"
+#include "core/utils/HandOver.h"
+#include "gui/GuiBase.h"
 #include "plugin/Gui.h"
 #include "safety/EchoSounderDiagramModel.h"
 #include "sensors/OwnShip.h"
@@ -71,6 +74,13 @@ TEST_F(WidgetPagesTest, NavigationWidgetShowsValuesStatesAndSources)
     EXPECT_EQ(rowText(widget, 0, "sourceText"), "name-gps1");
     EXPECT_GT(rowColor(widget, 0, "value").alpha(), 0);  // in alarm
 
+    // The chart window's survey names the area from the chart (none charted here) at each tick:
+    // held off, and the one under way ended, so that the name set here is the one shown.
+    if (auto* chart = static_cast<korvel::ecs::gui::GuiBase*>(env.app->GetGui())->getWindow(0)) {
+        chart->setSceneInfoInterval(24 * 3600 * 1000);
+        ASSERT_TRUE(korvel::ecs::waitForPool(chart->sceneInfoPool(), testsupport::scaled(10000)));
+        QCoreApplication::processEvents();
+    }
     navigation->setAreaName("Skarvel Sound");
     QTRY_COMPARE(rowText(widget, 7, "valueText"), QString("Skarvel Sound"));
     EXPECT_EQ(rowText(widget, 7, "infoText"), "N/D");
