@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTouchDevice>
 
+#include <atomic>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -190,6 +192,14 @@ protected:
         press(testsupport::centreOf(at), touch);
     }
 
+    // The test's clock for the console's parts that take one (`testClock()`). Declared before
+    // `env`, it outlives them: a part may still read its clock while the core goes, after the
+    // test's own fixture has gone.
+    std::atomic<qint64> clockMs{0};
+    std::function<qint64()> testClock()
+    {
+        return [at = &clockMs] { return at->load(); };
+    }
     testsupport::HostEnv env;
     std::shared_ptr<testsupport::ModuleIntake> intake = std::make_shared<testsupport::ModuleIntake>();
     korvel::ecs::EventProcessorEcdis voyageEvents;

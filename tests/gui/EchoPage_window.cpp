@@ -58,7 +58,8 @@ protected:
         model = env.app->GetGui()->viewModel<EchoSounderDiagramModel>("EchoSounderDiagramModel");
         ASSERT_NE(model, nullptr);
         // The samples and the diagram's time axis on the sounder's clock, a second a sentence.
-        model->setClock([this] { return now; });
+        clockMs = kEchoStart;
+        model->setClock(testClock());
         echo()->setSetting(EchoSettings::CURRENT_ECHOSOUNDER, QString::fromStdString(sim::NmeaSources().echo));
         window->showNormal();
         window->resize(1920, 1080);
@@ -74,7 +75,7 @@ protected:
     {
         sim::NmeaDecoder decoder;
         for (int i = 0; i < seconds; ++i) {
-            now += 1000;
+            clockMs += 1000;
             auto decoded = decoder.decode(sim::withChecksum(body));
             ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded) << body << ": " << decoded.reason;
             for (auto& event : decoded.events) {
@@ -85,7 +86,6 @@ protected:
     }
 
     EchoSounderDiagramModel* model = nullptr;
-    qint64 now = kEchoStart;
 };
 
 // The first row from `top` to `bottom` of a column of the picture in the colour `line`, or -1.

@@ -197,12 +197,13 @@ protected:
             return;
         // The engine keeps its own time on its own thread, on the test's clock; so do the radio
         // station's records and the rendezvous's count-down.
-        env.sdk->fakeTargets().setClock([this] { return nowMs.load(); });
+        clockMs = kFollowEpochMs;
+        env.sdk->fakeTargets().setClock(testClock());
         env.sdk->fakeTargets().startTicking();
-        lookup::uswRadioStationHandler()->setClock([this] { return uint64_t(nowMs.load() / 1000); });
+        lookup::uswRadioStationHandler()->setClock([clock = testClock()] { return uint64_t(clock() / 1000); });
         auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
         ASSERT_NE(gui, nullptr);
-        gui->aisModel()->setClock([this] { return qint64(nowMs.load()); });
+        gui->aisModel()->setClock(testClock());
 
         ASSERT_TRUE(showAt({1920, 1080}));
         testsupport::takeQtWarnings();
@@ -218,7 +219,7 @@ protected:
     void fix(const QGeoCoordinate& at)
     {
         const QString lat = nmeaAngle(at.latitude(), 2), lon = nmeaAngle(at.longitude(), 3);
-        const qint64 second = nowMs.load() / 1000 % 86400;
+        const qint64 second = clockMs.load() / 1000 % 86400;
         const QString time = QStringLiteral("%1%2%3")
                                  .arg(second / 3600, 2, 10, QLatin1Char('0'))
                                  .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
@@ -475,7 +476,7 @@ protected:
     {
         for (int step = from; step <= kFollowSteps; ++step) {
             SCOPED_TRACE(step);
-            nowMs += kFollowStepSeconds * 1000;
+            clockMs += kFollowStepSeconds * 1000;
             ASSERT_NO_FATAL_FAILURE(fix(followAlong(kFollowStart, kFollowCourse, 0.1 * step)));
             ASSERT_NO_FATAL_FAILURE(report(++reports));
             for (int pass = 0; pass < 3; ++pass)
@@ -490,7 +491,6 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(at));
     }
 
-    std::atomic<int64_t> nowMs{kFollowEpochMs};
     OwnFix present;
     OwnFix previous;
     int fixes = 0;
