@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "FakeTargets.h"
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
 #include "common/ModuleIntake.h"
@@ -50,6 +51,18 @@ inline const ConsoleLayout kConsoleLayouts[] = {{{1920, 1080}, false}, {{1280, 8
 inline const QGeoCoordinate kFirstDistressAt(54 + 0.4847 / 60, 3 + 1.0467 / 60);
 inline const QGeoCoordinate kSecondDistressAt(54 + 1.0 / 60, 3 + 2.0 / 60);
 inline const char* const kSecondDistressCall = "CDDSC,12,2574000020,12,01,00,0540100302,1010,,,S,";
+
+// The ferry of the traffic, under way south at 5 kn, at `at`.
+inline sim::InjectedTarget ferryAt(const QGeoCoordinate& at)
+{
+    sim::InjectedTarget ferry;
+    ferry.id = 257000009;
+    ferry.name = "SKARVEL FERRY";
+    ferry.position = at;
+    ferry.cog = 171.6;
+    ferry.sog = 5.0;
+    return ferry;
+}
 
 class ConsoleWindowTest : public ::testing::Test
 {

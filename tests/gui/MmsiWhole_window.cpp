@@ -119,13 +119,7 @@ protected:
     // station through the module's intake.
     void standing() const
     {
-        sim::InjectedTarget ferry;
-        ferry.id = 257000009;
-        ferry.name = "SKARVEL FERRY";
-        ferry.position = QGeoCoordinate(54.01, 3.05);
-        ferry.cog = 171.6;
-        ferry.sog = 5.0;
-        env.sdk->fakeTargets().inject(ferry);
+        env.sdk->fakeTargets().inject(ferryAt({54.01, 3.05}));
         const std::wstring text = L"Dangerous target 257000009 SKARVEL FERRY";
         env.alerts->raise(env.alerts->createKey("", "CPA257000009", 3050), korvel::bam::Alarm, korvel::bam::CategoryA,
                           L"CPA/TCPA", text, L"Dangerous target");

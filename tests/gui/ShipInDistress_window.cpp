@@ -451,12 +451,7 @@ TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
 // to see, at the desk and scaled for a finger.
 TEST_F(ShipInDistress, TheTargetsTableMarksTheDistressAndSortsByEveryCaption)
 {
-    sim::InjectedTarget ferry;
-    ferry.id = 257000009;
-    ferry.name = "SKARVEL FERRY";
-    ferry.position = QGeoCoordinate(54.02, 3.05);
-    ferry.cog = 171.6;
-    ferry.sog = 5.0;
+    sim::InjectedTarget ferry = ferryAt({54.02, 3.05});
     ferry.heading = 172.0;
     env.sdk->fakeTargets().inject(ferry);
     sim::InjectedTarget vela = ferry;

@@ -265,13 +265,7 @@ protected:
     // An AIS target selected, as a click on it does: its page beside the chart.
     void selectAisTarget() const
     {
-        sim::InjectedTarget report;
-        report.id = 257000009;
-        report.name = "SKARVEL FERRY";
-        report.position = QGeoCoordinate(54.01, 3.05);
-        report.cog = 171.6;
-        report.sog = 5.0;
-        auto target = env.sdk->fakeTargets().inject(report);
+        auto target = env.sdk->fakeTargets().inject(ferryAt({54.01, 3.05}));
         ASSERT_TRUE(target);
         korvel::ecs::lookup::targets()->selectTarget(target);
         QQuickItem* panel = item("rightPanel");
