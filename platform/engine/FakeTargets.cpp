@@ -334,7 +334,9 @@ bool FakeTarget::readFigure(int code, QVariant& value) const
         position = m_position;
         motion = m_motion;
     }
-    const RelativeFigures f = relativeFigures(m_type, position, motion, own, m_link->calculates(m_type), now);
+    // The encounter only for the figures that need it: a row reads each figure apart.
+    const bool encounter = (code == cpaCode || code == tcpaCode) && m_link->calculates(m_type);
+    const RelativeFigures f = relativeFigures(m_type, position, motion, own, encounter, now);
     double figure = kNoValue;
     if (code == TA_TrueBearing)
         figure = f.bearing;

@@ -46,9 +46,6 @@ class ShortcutsManager : public QObject
 {
     Q_OBJECT
 public:
-    // Files larger than this are not read.
-    static constexpr qint64 kMaxFileSize = 64 * 1024;
-
     ShortcutsManager(QObject* parent, QString fileName, std::shared_ptr<ShortcutHandlersBuilder> builder);
 
     bool initialize(QWindow* window);

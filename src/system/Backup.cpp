@@ -125,6 +125,8 @@ void copyForBackup(const fs::path& from, const fs::path& to)
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         fail("cannot create the copy", EIO);
     std::vector<char> buffer(64 * 1024);
+    // Bounded while it is read too: a file that grows as it is copied ends at the kind's limit.
+    qint64 copied = 0;
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
@@ -133,6 +135,9 @@ void copyForBackup(const fs::path& from, const fs::path& to)
             fail("cannot read the file", errno);
         if (got == 0)
             break;
+        copied += got;
+        if (copied > filekinds::archivedFile.limit)
+            fail("the file grew past its limit as it was copied", EFBIG);
         if (out.write(buffer.data(), got) != got)
             fail("cannot write the copy", EIO);
     }

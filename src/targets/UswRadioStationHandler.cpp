@@ -395,6 +395,7 @@ void UswRadioStationHandler::handleDistressAdditionalInfo(const std::shared_ptr<
             // The call's own position, to the digits it was sent with: as old as the call.
             record->position = position;
             record->time = now();
+            record->positionTime = record->calledAt != 0 ? record->calledAt : record->time;
         }
     }
     if (!record)

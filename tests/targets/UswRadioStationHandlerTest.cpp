@@ -562,6 +562,25 @@ TEST_F(UswTest, AnImpossiblePositionIsNoPosition)
     }
 }
 
+// The expansion gives the call's own position, to more digits: as old as the call, though the
+// station reported the ship since.
+TEST_F(UswTest, ThePositionAnExpansionRefinesIsAsOldAsItsCall)
+{
+    handler->initialize();
+    heard("CDDSC,12,2574000010,12,06,00,0540000301,1007,,,S,E");
+    now += 20;
+    handler->handlePruvsInfo(report(257400001, 54.2, 3.2, 0.0, 0.0));
+    now += 10;
+    heard("CDDSE,1,1,A,2574000010,00,48470467");
+    std::shared_ptr<ITarget> t;
+    ASSERT_TRUE(handler->getTarget(257400001, t));
+    QGeoCoordinate p;
+    ASSERT_TRUE(t->getPosition(p));
+    EXPECT_LT(p.latitude(), 54.1) << "the call's position, refined";
+    lookup::targets()->selectTarget(t);
+    EXPECT_EQ(handler->getSelectedTargetData().value("positionAge").toLongLong(), 30);
+}
+
 // A ship whose position is unknown is placed by the first position that comes: a report of the
 // station or an AIS target of its MMSI; its alarm then reads without "position unknown", its
 // acknowledgement kept. Until then the store keeps it unknown across a restart, not at 0° 0'.

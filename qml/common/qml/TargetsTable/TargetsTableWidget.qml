@@ -138,7 +138,6 @@ PageFrame {
         function onPositionChanged(lat, lon) { Qt.callLater(page.followOwnShip) }
         function onCogChanged(cog) { Qt.callLater(page.followOwnShip) }
         function onSogChanged(sog) { Qt.callLater(page.followOwnShip) }
-        function onHdgChanged(hdg) { Qt.callLater(page.followOwnShip) }
     }
     Connections {
         target: page.view
