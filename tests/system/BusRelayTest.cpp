@@ -231,8 +231,12 @@ std::string signalOf(bool big, const std::string& text)
 }
 
 // A method call of the peer's, `flags` its header's.
+// An empty `interface` leaves its field out, as the wire allows.
 std::string callOf(uint32_t serial, const std::string& interface, const std::string& member, uint8_t flags = 0)
 {
+    if (interface.empty())
+        return testMessage(false, buswire::MethodCall, serial,
+                           {{1, 'o', "/test"}, {3, 's', member}, {6, 's', "test.Service"}}, {}, flags);
     return testMessage(false, buswire::MethodCall, serial,
                        {{1, 'o', "/test"}, {2, 's', interface}, {3, 's', member}, {6, 's', "test.Service"}}, {}, flags);
 }
@@ -978,50 +982,52 @@ TEST_F(BusRelayTest, AnAccessibilityBusAddressTheDaemonHandsOutIsHandedOnAsARela
          buswire::Error},
     };
     int made = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ++made;
-        ScriptedDaemon session(m_dir.filePath(QStringLiteral("session-%1").arg(made)));
-        ScriptedDaemon accessibility(m_dir.filePath(QStringLiteral("a11y-%1").arg(made)));
-        BusRelay relay("test relay");
-        const BusRelay::Opened opened = greet(relay, session, false, 0);
-        ASSERT_TRUE(opened.ok) << opened.why;
-        PeerSide peer(opened.address);
-        ASSERT_EQ(peer.greet(), kUnique);
-        ASSERT_TRUE(peer.wire.message()) << "the name's signal";
+    // The call names its interface, or leaves it out as the wire allows.
+    for (const auto& c : cases)
+        for (const char* interface : {"org.a11y.Bus", ""}) {
+            SCOPED_TRACE(std::string(c.name) + (*interface ? "" : ", the call naming no interface"));
+            ++made;
+            ScriptedDaemon session(m_dir.filePath(QStringLiteral("session-%1").arg(made)));
+            ScriptedDaemon accessibility(m_dir.filePath(QStringLiteral("a11y-%1").arg(made)));
+            BusRelay relay("test relay");
+            const BusRelay::Opened opened = greet(relay, session, false, 0);
+            ASSERT_TRUE(opened.ok) << opened.why;
+            PeerSide peer(opened.address);
+            ASSERT_EQ(peer.greet(), kUnique);
+            ASSERT_TRUE(peer.wire.message()) << "the name's signal";
 
-        peer.send(callOf(30, "org.a11y.Bus", "GetAddress"));
-        ASSERT_TRUE(session.message());
-        const std::string sent = answerShaped(
-            30, c.signature, [&](TestWire& w) { c.body(w, accessibility.address()); }, c.type);
-        const std::string behind = signalOf(false, "behind");
-        sendPieces(session.connection(), sent + behind, 0);
-        const std::optional<std::string> answer = peer.wire.message();
-        ASSERT_TRUE(answer);
-        const auto header = buswire::parseHeader(*answer);
-        ASSERT_TRUE(header);
-        EXPECT_EQ(header->replySerial, 30u);
-        EXPECT_EQ(peer.wire.message(), behind) << "the stream goes on in order";
-        if (c.handed == Handed::AsItCame) {
-            EXPECT_EQ(*answer, sent);
-            continue;
+            peer.send(callOf(30, interface, "GetAddress"));
+            ASSERT_TRUE(session.message());
+            const std::string sent = answerShaped(
+                30, c.signature, [&](TestWire& w) { c.body(w, accessibility.address()); }, c.type);
+            const std::string behind = signalOf(false, "behind");
+            sendPieces(session.connection(), sent + behind, 0);
+            const std::optional<std::string> answer = peer.wire.message();
+            ASSERT_TRUE(answer);
+            const auto header = buswire::parseHeader(*answer);
+            ASSERT_TRUE(header);
+            EXPECT_EQ(header->replySerial, 30u);
+            EXPECT_EQ(peer.wire.message(), behind) << "the stream goes on in order";
+            if (c.handed == Handed::AsItCame) {
+                EXPECT_EQ(*answer, sent);
+                continue;
+            }
+            if (c.handed == Handed::Refused) {
+                EXPECT_EQ(header->type, buswire::Error);
+                EXPECT_EQ(answer->find("unix:"), std::string::npos) << "no address of the daemon's goes on";
+                continue;
+            }
+            EXPECT_EQ(header->type, buswire::MethodReturn);
+            EXPECT_EQ(header->signature, "s") << "nothing of the daemon's answer goes on beside the relay's address";
+            const std::string handed = buswire::firstString(*answer, *header).value_or(std::string());
+            EXPECT_EQ(handed.rfind("unix:abstract=ecs-bus-relay-", 0), 0u) << handed;
+            if (!accessibility.handshake(":1.40")) {
+                ADD_FAILURE() << "the relay does not connect to the bus it stands for";
+                continue;
+            }
+            PeerSide bridge(handed);
+            EXPECT_EQ(bridge.greet(), ":1.40");
         }
-        if (c.handed == Handed::Refused) {
-            EXPECT_EQ(header->type, buswire::Error);
-            EXPECT_EQ(answer->find("unix:"), std::string::npos) << "no address of the daemon's goes on";
-            continue;
-        }
-        EXPECT_EQ(header->type, buswire::MethodReturn);
-        EXPECT_EQ(header->signature, "s") << "nothing of the daemon's answer goes on beside the relay's address";
-        const std::string handed = buswire::firstString(*answer, *header).value_or(std::string());
-        EXPECT_EQ(handed.rfind("unix:abstract=ecs-bus-relay-", 0), 0u) << handed;
-        if (!accessibility.handshake(":1.40")) {
-            ADD_FAILURE() << "the relay does not connect to the bus it stands for";
-            continue;
-        }
-        PeerSide bridge(handed);
-        EXPECT_EQ(bridge.greet(), ":1.40");
-    }
 }
 
 TEST(BusAddressTest, TheSocketsOfAnAddressAreTakenInOrderAndOtherTransportsRefused)

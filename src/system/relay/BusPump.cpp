@@ -163,7 +163,9 @@ bool BusPump::fromPeer(Time now)
             Call call;
             call.asked = now;
             call.destination = header->destination;
-            call.asksBusAddress = header->interface == "org.a11y.Bus" && header->member == "GetAddress";
+            // A call may leave its interface out: the member alone asks then.
+            call.asksBusAddress =
+                header->member == "GetAddress" && (header->interface.empty() || header->interface == "org.a11y.Bus");
             m_calls.emplace(header->serial, std::move(call));
             m_callDue.emplace_back(after(now, m_limits.callMs), header->serial);
         }
