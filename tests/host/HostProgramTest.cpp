@@ -804,10 +804,9 @@ TEST_F(HostProgramTest, ABusDaemonStoppedBeforeTheModuleConnectsHoldsUpNothing)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << m_output.toStdString();
     const QJsonObject moments = QJsonDocument::fromJson(file.readAll()).object().value("start").toObject();
     ASSERT_TRUE(moments.value("firstFrame").isDouble()) << m_output.toStdString();
-    // Far below the 25 s a connection made on the GUI thread waits, whatever the machine's load.
+    // From the launch, below the 25 s a connection made on the GUI thread waits.
     if (kBoundsHold) {
-        EXPECT_LT(moments.value("firstFrame").toInt() - moments.value("qtUp").toInt(),
-                  std::min(testsupport::scaled(8000), 20000))
+        EXPECT_LT(moments.value("firstFrame").toInt(), hostrun::kFirstFrameMs)
             << m_output.toStdString();
     }
 }

@@ -246,8 +246,9 @@ protected:
         const QJsonArray samples = run.value("process").toObject().value("samples").toArray();
         ASSERT_GE(samples.size(), 3) << m_output.toStdString();
         if (kBoundsHold) {
-            EXPECT_LT(moments.value("firstFrame").toInt() - moments.value("qtUp").toInt(), kFirstFrameMs)
-                << m_output.toStdString();
+            // From the launch: the relays and the application's constructor, where a bus can
+            // hold the start, count as much as the module's load.
+            EXPECT_LT(moments.value("firstFrame").toInt(), kFirstFrameMs) << m_output.toStdString();
             // From the run's tenth second: the checked host has drawn its first frame only later.
             const int framesBefore = samples.at(1).toObject().value("frames").toInt();
             const int framesAtEnd = samples.last().toObject().value("frames").toInt();
