@@ -102,6 +102,13 @@ protected:
             walk(walk, item);
         return found;
     }
+    // The rows of a page that edit a stored value: each names its settings object and key.
+    static QList<QQuickItem*> valueRows(QObject* root)
+    {
+        return itemsBelow(root, [](QQuickItem* item) {
+            return item->property("target").isValid() && item->property("key").isValid();
+        });
+    }
     static QObject* child(QObject* page, const char* name)
     {
         QObject* found = find(page, name);
@@ -522,9 +529,7 @@ TEST_F(Pages, EveryValueAPageStoresLoadsBackUnrefused)
                 SCOPED_TRACE(page);
                 QObject* root = load(page);
                 ASSERT_TRUE(root);
-                const QList<QQuickItem*> rows = itemsBelow(root, [](QQuickItem* item) {
-                    return item->property("target").isValid() && item->property("key").isValid();
-                });
+                const QList<QQuickItem*> rows = valueRows(root);
                 for (QQuickItem* row : rows) {
                     // The units are the pass's.
                     if (QString(page) == "Units.qml")
@@ -633,9 +638,7 @@ TEST_F(Pages, TheKeysNoPageShowsAreThoseTheTableLeavesUntold)
         SCOPED_TRACE(page);
         QObject* root = load(page);
         ASSERT_TRUE(root);
-        const QList<QQuickItem*> rows = itemsBelow(root, [](QQuickItem* item) {
-            return item->property("target").isValid() && item->property("key").isValid();
-        });
+        const QList<QQuickItem*> rows = valueRows(root);
         for (QQuickItem* row : rows) {
             QObject* target = row->property("target").value<QObject*>();
             for (File& f : files)
