@@ -167,6 +167,7 @@ void SettingsStore::noteReplaced(const QString& reason, const QString& aside)
     QMutexLocker lock(&m_mutex);
     m_replacedBecause = reason;
     m_replacedCopy = QFileInfo(aside).fileName();
+    m_readAsStored = false;
 }
 
 void SettingsStore::readFile(QVariantMap& out)
@@ -180,6 +181,7 @@ void SettingsStore::readFile(QVariantMap& out)
     // looping link) or is larger than a settings file ever is, the reader refuses unread and keeps
     // aside; the defaults take its place (every key restored, as for a broken file).
     FileRead read = korvel::ecs::readFile(path, filekinds::settings);
+    const bool stood = !read.missing();
     if (read.missing()) {
         {
             korvel::logger::LOG line(static_cast<korvel::logger::LogSeverity>(m_texts.notFoundSeverity),
@@ -223,6 +225,10 @@ void SettingsStore::readFile(QVariantMap& out)
                      keepCorruptAside());
     else if (bad)
         noteReplaced(storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "it is empty")), {});
+    else if (stood) {
+        QMutexLocker lock(&m_mutex);
+        m_readAsStored = true;
+    }
 }
 
 std::optional<QVariantMap> SettingsStore::readDefaults() const
@@ -250,6 +256,12 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
     // Read at the first missing key, once; tried again at the next while unreadable.
     std::optional<QVariantMap> defaults;
     QList<Refusal> refused;
+    QList<Refusal> missingKeys;  // nothing of the file to keep aside for these
+    bool readAsStored = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        std::swap(readAsStored, m_readAsStored);
+    }
     // The value a key takes from the file, refused members put right; reported as the file's.
     const auto take = [&](int k, const QString& name, const QVariant& value) {
         {
@@ -281,6 +293,21 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
             QVariant now;
             if (defaults && defaults->contains(name)) {
                 now = defaults->value(name);
+                // Gone from a file that stood: the officer's value is lost, and its default is
+                // told at every start until set or confirmed, as a refused value is.
+                if (readAsStored && rule && m_rules->shownOnPage(k)) {
+                    Refusal r;
+                    r.key = name;
+                    r.path = QStringList{name};
+                    r.title = rule->title(name);
+                    r.reason = storeText(
+                        QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "it is missing from the file"));
+                    r.inForce = isEmptyValue(now) ? QVariant() : now;
+                    r.used = r.inForce.isValid() ? rule->describe(now) : QString();
+                    STORE_LOG(3) << m_fileName << ": " << name << " missing, "
+                                 << (r.used.isEmpty() ? QStringLiteral("its empty default") : r.used) << " used";
+                    missingKeys.append(r);
+                }
                 QMutexLocker lock(&m_mutex);
                 m_values.insert(name, now);
                 noteChangeLocked(name);
@@ -371,7 +398,7 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
     const QList<Refusal> unread = replacedByDefaults(keys, length);
     QList<Refusal> earlier;
     const bool recordChanged = !earlierRefusals(file, earlier);
-    settleRefusals(refused, earlier, recordChanged, unread);
+    settleRefusals(refused, earlier, recordChanged, unread + missingKeys);
 }
 
 QList<SettingsStore::Refusal> SettingsStore::replacedByDefaults(const QMetaEnum& keys, int length)
@@ -482,7 +509,7 @@ QVariantList SettingsStore::refusalRecord() const
 }
 
 void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlier, bool recordChanged,
-                                   QList<Refusal> unread)
+                                   QList<Refusal> defaulted)
 {
     QString copy;
     if (!refused.isEmpty()) {
@@ -503,7 +530,7 @@ void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlie
     }
     // A value refused again now is told as it reads now.
     QList<Refusal> standing;
-    const QList<Refusal> now = refused + unread;
+    const QList<Refusal> now = refused + defaulted;
     for (const Refusal& r : earlier) {
         const bool again = std::any_of(now.begin(), now.end(), [&r](const Refusal& n) { return n.path == r.path; });
         if (again)
@@ -516,9 +543,9 @@ void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlie
                      << " refused value(s) of an earlier start still in force until set on their page";
     {
         QMutexLocker lock(&m_mutex);
-        m_refused = standing + refused + unread;
+        m_refused = standing + refused + defaulted;
         m_refusedCopy = copy;
-        m_refusedAtLoad = !refused.isEmpty() || !unread.isEmpty() || recordChanged || m_droppedAtLoad;
+        m_refusedAtLoad = !refused.isEmpty() || !defaulted.isEmpty() || recordChanged || m_droppedAtLoad;
         m_droppedAtLoad = false;
     }
     showRefusals();
@@ -540,8 +567,10 @@ void SettingsStore::showRefusals() const
     }
     QStringList lines;
     QStringList defaults;
+    QStringList missing;
     int moreRefused = 0;
     int moreDefaults = 0;
+    int moreMissing = 0;
     bool copied = false;
     bool unreadCopied = false;
     QString unreadBecause;
@@ -553,6 +582,14 @@ void SettingsStore::showRefusals() const
                 ++moreDefaults;
             else
                 defaults << (r.used.isEmpty() ? r.title : r.title + QLatin1Char(' ') + r.used);
+            continue;
+        }
+        if (r.stored.isEmpty()) {
+            // Nothing stored to quote: the key was missing.
+            if (missing.size() == kNamedInMessage)
+                ++moreMissing;
+            else
+                missing << (r.used.isEmpty() ? r.title : r.title + QLatin1Char(' ') + r.used);
             continue;
         }
         copied = copied || !r.copy.isEmpty();
@@ -572,6 +609,8 @@ void SettingsStore::showRefusals() const
             << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more refused")).arg(moreRefused);
     if (moreDefaults > 0)
         defaults << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more")).arg(moreDefaults);
+    if (moreMissing > 0)
+        missing << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more")).arg(moreMissing);
     // The copy's name is one word too wide for the message list: the log names it.
     const QString keptBeside =
         QLatin1Char(' ') + storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
@@ -590,6 +629,11 @@ void SettingsStore::showRefusals() const
                                              "until each is set or confirmed on its page: %3."))
                          .arg(m_fileName, unreadBecause, defaults.join(QStringLiteral("; "))) +
                      (unreadCopied ? keptBeside : QString());
+    if (!missing.isEmpty())
+        parts << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                             "Settings missing from %1: their defaults are in force until each is "
+                                             "set or confirmed on its page: %2."))
+                     .arg(m_fileName, missing.join(QStringLiteral("; ")));
     messages->addPermanentMessage(refusedMessageKey(), parts.join(QLatin1Char(' ')));
 }
 

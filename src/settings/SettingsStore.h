@@ -144,7 +144,9 @@ private:
     // Settles the refusals at or below `path` that `stands` (given one) no longer holds; true
     // when one was settled.
     bool settle(const QStringList& path, const std::function<bool(const Refusal&)>& stands = {});
-    void settleRefusals(QList<Refusal> refused, QList<Refusal> earlier, bool recordChanged, QList<Refusal> unread);
+    // `defaulted`: the defaults in force for a file that could not be read or keys it lacked;
+    // nothing of the file to keep aside for them.
+    void settleRefusals(QList<Refusal> refused, QList<Refusal> earlier, bool recordChanged, QList<Refusal> defaulted);
     // The settings a page shows, each told as replaced by its default after the file was.
     QList<Refusal> replacedByDefaults(const QMetaEnum& keys, int length);
     void showRefusals() const;
@@ -180,6 +182,8 @@ private:
     bool m_droppedAtLoad = false;  // a member no row names was left out
     QString m_replacedBecause;  // why the file of this load was replaced by the defaults
     QString m_replacedCopy;  // the file as it was, kept beside it (its name)
+    // The file of this load stood and was read: a key it lacks lost the officer's value.
+    bool m_readAsStored = false;
     QSet<QString> m_unsaved;  // changed in memory since the last write that succeeded
     bool m_saveFailing = false;
     int m_failedSaves = 0;

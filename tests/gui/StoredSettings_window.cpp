@@ -31,13 +31,16 @@ protected:
         return QString::fromStdString(env.paths.getApplicationPaths().configRoot) + "/application-ecs/current_config/";
     }
     // A configuration from the built-in defaults with these values changed, before the start.
-    void prepare(const char* file, const char* defaults, const QJsonObject& changes)
+    // The defaults with `changes`, and without `leftOut` when given.
+    void prepare(const char* file, const char* defaults, const QJsonObject& changes, const char* leftOut = nullptr)
     {
         QFile source(QString::fromLatin1(defaults));
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
         QJsonObject object = QJsonDocument::fromJson(source.readAll()).object();
         for (auto it = changes.begin(); it != changes.end(); ++it)
             object.insert(it.key(), it.value());
+        if (leftOut)
+            object.remove(QString::fromLatin1(leftOut));
         ASSERT_TRUE(QDir().mkpath(configDir()));
         QFile target(configDir() + file);
         ASSERT_TRUE(target.open(QIODevice::WriteOnly));
@@ -125,8 +128,8 @@ protected:
 struct HostileDraught
 {
     const char* name;
-    QJsonValue draught;
-    const char* told;
+    QJsonValue draught;  // undefined: the file lacks it
+    const char* told;  // the standing message, whole
     int way;  // how the officer settles it
 };
 
@@ -135,8 +138,12 @@ class RefusedDraught : public StoredSettingsWindow, public ::testing::WithParamI
 protected:
     void SetUp() override
     {
-        prepare("vessel.json", ":/Varuvo/defaults_settings/vessel.json",
-                {{"VESSEL_DRAUGHT_CURRENT", GetParam().draught}, {"VESSEL_IS_INITIALIZED", true}});
+        const QJsonValue draught = GetParam().draught;
+        QJsonObject changes{{"VESSEL_IS_INITIALIZED", true}};
+        if (!draught.isUndefined())
+            changes.insert("VESSEL_DRAUGHT_CURRENT", draught);
+        prepare("vessel.json", ":/Varuvo/defaults_settings/vessel.json", changes,
+                draught.isUndefined() ? "VESSEL_DRAUGHT_CURRENT" : nullptr);
         if (HasFatalFailure())
             return;
         StoredSettingsWindow::SetUp();
@@ -144,16 +151,13 @@ protected:
 };
 
 // The default draught (7 m) with the default clearance (23 m): a safety depth of 30 m, shown and
-// used, and the officer told why, until the draught is set on its page (a tap on "+") or the one
+// used, and the officer told why (a refused draught, or none in the file), until the draught is set on its page (a tap on "+") or the one
 // in force confirmed there (typed again): then the message goes, and the file forgets the refusal.
 TEST_P(RefusedDraught, IsToldAndTheDefaultDraughtMakesTheSafetyDepth)
 {
     ASSERT_TRUE(testsupport::waitFor([this] { return safetyDepthShown() == "30.0 m"; }, 5000))
         << safetyDepthShown().toStdString();
-    const QString told = QStringLiteral("Stored settings refused (vessel.json): Current draught %1; 7 m in force. "
-                                        "Each holds until it is set on its page. "
-                                        "The file as it was is kept beside it; the log names it.")
-                             .arg(QString::fromUtf8(GetParam().told));
+    const QString told = QString::fromUtf8(GetParam().told);
     EXPECT_TRUE(shown(told)) << standingMessages().join("\n").toStdString();
     EXPECT_TRUE(cutMessages().isEmpty()) << cutMessages().join("\n").toStdString();
     testsupport::screenshotIfAsked(window, (std::string("refused-draught-") + GetParam().name).c_str());
@@ -183,7 +187,7 @@ TEST_P(RefusedDraught, IsToldAndTheDefaultDraughtMakesTheSafetyDepth)
     QQuickItem* row = draughtRow();
     ASSERT_NE(row, nullptr);
     way.act(row);
-    EXPECT_TRUE(testsupport::waitFor([this] { return !shown("Stored settings refused"); }, 5000))
+    EXPECT_TRUE(testsupport::waitFor([&] { return !shown(told); }, 5000))
         << standingMessages().join("\n").toStdString();
     EXPECT_TRUE(testsupport::waitFor([&] { return safetyDepthShown() == way.depth; }, 5000))
         << safetyDepthShown().toStdString();
@@ -192,8 +196,20 @@ TEST_P(RefusedDraught, IsToldAndTheDefaultDraughtMakesTheSafetyDepth)
 
 INSTANTIATE_TEST_SUITE_P(
     Draughts, RefusedDraught,
-    ::testing::Values(HostileDraught{"comma", QStringLiteral("7,5"), "\"7,5\" refused: it is no number", 0},
-                      HostileDraught{"negative", -30, "-30 m refused: it is outside 0 m to 999.9 m", 1}),
+    ::testing::Values(HostileDraught{"comma", QStringLiteral("7,5"),
+                                     "Stored settings refused (vessel.json): Current draught \"7,5\" refused: it is no "
+                                     "number; 7 m in force. Each holds until it is set on its page. The file as it "
+                                     "was is kept beside it; the log names it.",
+                                     0},
+                      HostileDraught{"negative", -30,
+                                     "Stored settings refused (vessel.json): Current draught -30 m refused: it is "
+                                     "outside 0 m to 999.9 m; 7 m in force. Each holds until it is set on its page. "
+                                     "The file as it was is kept beside it; the log names it.",
+                                     1},
+                      HostileDraught{"missing", QJsonValue(QJsonValue::Undefined),
+                                     "Settings missing from vessel.json: their defaults are in force until each is "
+                                     "set or confirmed on its page: Current draught 7 m.",
+                                     0}),
     [](const ::testing::TestParamInfo<HostileDraught>& info) { return info.param.name; });
 
 // The palette keys with the disk full or the configuration read-only: the window takes the new

@@ -65,8 +65,9 @@ TEST_F(EcsPattern, FirstLoadCopiesTheDefaultsAndAnnouncesEveryKeyInOrder)
     EXPECT_EQ(rows[7].toMap().value("index").toInt(), 7);
 }
 
-// A missing key takes its default quietly; a null where the key's type is known is a value no
-// page would store: refused, the default in force all the same.
+// A missing key takes its default, told until set as the officer's value is lost; a null where
+// the key's type is known is a value no page would store: refused, the default in force all the
+// same.
 TEST_F(EcsPattern, MissingKeysAreRestoredANullIsRefusedBothAnnouncedAndWritten)
 {
     {
@@ -83,8 +84,10 @@ TEST_F(EcsPattern, MissingKeysAreRestoredANullIsRefusedBothAnnouncedAndWritten)
     Spy spy(&ecs, &EcsSettings::settingChanged);
     ASSERT_TRUE(ecs.loadSettings());
     EXPECT_EQ(ecs.getRestoredSettings(), QStringList{"UNITS_DEPTH"});
-    ASSERT_EQ(ecs.store().refusals().size(), 1);
-    EXPECT_EQ(ecs.store().refusals()[0].key, "MOTION_MODE");
+    QStringList told;
+    for (const auto& r : ecs.store().refusals())
+        told << r.key;
+    EXPECT_EQ(told, (QStringList{"MOTION_MODE", "UNITS_DEPTH"}));
     EXPECT_EQ(spy.count(), EcsSettings::LENGTH);
     EXPECT_TRUE(logged("setting is null or not existing: UNITS_DEPTH", 0));
     EXPECT_TRUE(logged("MOTION_MODE null refused", 3));
@@ -94,13 +97,14 @@ TEST_F(EcsPattern, MissingKeysAreRestoredANullIsRefusedBothAnnouncedAndWritten)
     EXPECT_EQ(json("ecs.json").value("SYSTEM_LANGUAGE").toString(), "en-EN");
 
     // Unchanged file: only the restored keys are announced again (the list is never cleared);
-    // the refusal stands, told from the file, until the motion mode is set.
+    // both stand, told from the file, until each is set.
     spy.clear();
     ASSERT_TRUE(ecs.loadSettings());
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(ecs.getRestoredSettings().size(), 1);
-    ASSERT_EQ(ecs.store().refusals().size(), 1);
-    EXPECT_TRUE(ecs.store().refusals()[0].earlier);
+    ASSERT_EQ(ecs.store().refusals().size(), 2);
+    for (const auto& r : ecs.store().refusals())
+        EXPECT_TRUE(r.earlier) << r.key.toStdString();
 }
 
 TEST_F(EcsPattern, BadFilesGiveTheDefaultsAndAreKeptAside)

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "StoreFixture.h"
+#include "settings/SettingRules.h"
 
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::ChartSettings;
@@ -98,6 +99,12 @@ const StoredKey kStoredKeys[] = {
     {"common_data.json", kCommonDefaults, "CURRENT_USER", commonOf},
 };
 
+using korvel::ecs::settings::SettingRules;
+const SettingRules& (*const kRuleTables[])() = {
+    korvel::ecs::settings::vesselRules,         korvel::ecs::settings::chartRules,     korvel::ecs::settings::ecsRules,
+    korvel::ecs::settings::groundingCheckRules, korvel::ecs::settings::targetsRules,   korvel::ecs::settings::echoRules,
+    korvel::ecs::settings::sensorRules,         korvel::ecs::settings::commonDataRules};
+
 struct Hostile
 {
     const char* kind;
@@ -180,10 +187,19 @@ TEST_F(StoredValues, AValueNoPageWouldTakeIsRefusedAndTheDefaultIsInForce)
             EXPECT_EQ(json(current() + k.file).value(k.key), used);
             const auto refusals = store.refusals();
             if (h.value.isUndefined()) {
-                // A missing key takes its default, as ever: nothing to refuse or tell.
-                EXPECT_TRUE(refusals.isEmpty());
+                // A missing key takes its default, and the officer's value is lost: told until
+                // set, with nothing of the file to keep aside.
                 EXPECT_TRUE(store.restored().contains(k.key));
                 EXPECT_TRUE(asideCopies(k.file).isEmpty());
+                // Only a key a settings page shows can be set or confirmed there.
+                const bool onPage = std::none_of(std::begin(kRuleTables), std::end(kRuleTables),
+                                                 [&k](auto* rules) { return rules().unshown().contains(k.key); });
+                ASSERT_EQ(refusals.size(), onPage ? 1 : 0);
+                if (!onPage)
+                    continue;
+                EXPECT_EQ(refusals[0].key, k.key);
+                EXPECT_TRUE(refusals[0].stored.isEmpty());
+                EXPECT_FALSE(refusals[0].used.isEmpty());
                 continue;
             }
             ASSERT_EQ(refusals.size(), 1);
@@ -398,9 +414,9 @@ TEST_F(StoredValues, AMemberNoPageWouldTakeIsRefusedAndTheRestStays)
     }
 }
 
-// A refused value's replacement is told at every start, not once: the file remembers the refusal
-// beside the value in force until the setting is set on its page, confirmed as it is there, or
-// set in the file since. Another echo sounder's offsets set leave this one's refusal standing.
+// A refused value's replacement, or a missing one's default, is told at every start, not once: the
+// file remembers the refusal beside the value in force until the setting is set on its page,
+// confirmed as it is there, or set in the file since. Another echo sounder's offsets set leave this one's refusal standing.
 TEST_F(StoredValues, ARefusalIsToldAtEveryStartUntilTheSettingIsSet)
 {
     struct Case
@@ -411,6 +427,7 @@ TEST_F(StoredValues, ARefusalIsToldAtEveryStartUntilTheSettingIsSet)
         QStringList path;
         std::function<void(Settings&)> keep;  // leaves the refusal standing
         std::function<void(Settings&)> settle;
+        const char* leftOut = nullptr;  // a key the file lacks
     };
     const QJsonObject zk = QJsonObject::fromVariantMap(EchoSettings::defaultParameters());
     const auto withZk = [&zk](const QJsonValue& value) {
@@ -446,6 +463,20 @@ TEST_F(StoredValues, ARefusalIsToldAtEveryStartUntilTheSettingIsSet)
              vessel.insert("VESSEL_DRAUGHT_CURRENT", 6.5);
              write(current() + "vessel.json", QJsonDocument(vessel).toJson());
          }},
+        {"missing from the file, set on its page",
+         "vessel.json",
+         {},
+         {"VESSEL_DRAUGHT_CURRENT"},
+         [](Settings& s) { s.vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_MAX, 8.0); },
+         [](Settings& s) { s.vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 7.5); },
+         "VESSEL_DRAUGHT_CURRENT"},
+        {"missing from the file, confirmed",
+         "vessel.json",
+         {},
+         {"VESSEL_DRAUGHT_CURRENT"},
+         [](Settings& s) { s.vesselSettings()->confirm(VesselSettings::VESSEL_DRAUGHT_MAX); },
+         [](Settings& s) { s.vesselSettings()->confirm(VesselSettings::VESSEL_DRAUGHT_CURRENT); },
+         "VESSEL_DRAUGHT_CURRENT"},
         {"a member set on its page",
          "echo.json",
          {{"ECHOSOUNDERS_PARAMS", QJsonObject{{"nmea-echo", withZk("7,5")}, {"other-echo", withZk(2)}}}},
@@ -479,6 +510,8 @@ TEST_F(StoredValues, ARefusalIsToldAtEveryStartUntilTheSettingIsSet)
         QJsonObject object = defaultsOf(std::string(c.file) == "echo.json" ? kEchoDefaults : kVesselDefaults);
         for (auto it = c.changes.begin(); it != c.changes.end(); ++it)
             object.insert(it.key(), it.value());
+        if (c.leftOut)
+            object.remove(c.leftOut);
         ASSERT_TRUE(QDir().mkpath(current()));
         write(current() + c.file, QJsonDocument(object).toJson());
 
