@@ -806,8 +806,7 @@ TEST_F(HostProgramTest, ABusDaemonStoppedBeforeTheModuleConnectsHoldsUpNothing)
     ASSERT_TRUE(moments.value("firstFrame").isDouble()) << m_output.toStdString();
     // From the launch, below the 25 s a connection made on the GUI thread waits.
     if (kBoundsHold) {
-        EXPECT_LT(moments.value("firstFrame").toInt(), hostrun::kFirstFrameMs)
-            << m_output.toStdString();
+        EXPECT_LT(moments.value("firstFrame").toInt(), hostrun::kFirstFrameMs) << m_output.toStdString();
     }
 }
 
