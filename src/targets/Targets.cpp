@@ -394,19 +394,16 @@ bool Targets::createTrackerData(const QGeoCoordinate& position, double radius, C
         return false;
     double scale = 0;
     sdkScene->getScale(scale);
-    const QGeoCoordinate own = ownShip->position();
     const double heading = ownShip->hdg();
     if (std::isnan(heading)) {
         LOG_E << "hdg is not valid";
         return false;
     }
-    double distance = 0, azimuth = 0, back = 0;
-    if (!sdk->inverseGreatCircle(distance, azimuth, back, own.latitude(), own.longitude(), position.latitude(),
-                                 position.longitude())) {
+    double distance = 0, bearing = 0;
+    if (!vessel::bearingDistanceFromOwnShip(position, bearing, distance)) {
         LOG_E << "failed to calculate inverse gc";
         return false;
     }
-    const double bearing = ecsUtils::normalizeAngle(azimuth);
     info.lat = position.latitude();
     info.lon = position.longitude();
     info.distance = distance;
