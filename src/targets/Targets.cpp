@@ -19,13 +19,13 @@
 #include "sdk/ITarget.h"
 #include "sensors/OwnShip.h"
 #include "settings/Settings.h"
+#include "targets/TargetAlarms.h"
 #include "targets/UswRadioStationHandler.h"
 
 namespace korvel::ecs::vessel {
 
 namespace {
 
-constexpr int kLostTargetAlertId = 3052;
 constexpr int kCapacityFullAlertId = 3042;
 constexpr int kCapacityAlmostFullAlertId = 3043;
 constexpr unsigned long kBit63 = 1ul << 63;
@@ -502,7 +502,7 @@ void Targets::raiseLostTarget(const std::shared_ptr<korvel::bam::IAlertsManager>
     if (value.toDouble() > settings.getSetting(S::AIS_ATON_SART_ALERT_DISTANCE).toDouble())
         return;
     const std::string n = std::to_string(mmsi);
-    const auto key = alerts->createKey("", "Lost" + n, kLostTargetAlertId);
+    const auto key = alerts->createKey("", "Lost" + n, targets::kLostTargetAlertId);
     if (!key) {
         LOG_E << "no alert key for the lost target " << n;
         return;
