@@ -10,6 +10,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IDictionaryManager.h"
@@ -433,16 +434,13 @@ void AisModel::followOwnShip()
     if (!m_rendezvous.founded || m_followPending)
         return;
     m_followPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_followPending = false;
-            if (!m_rendezvous.founded)
-                return;
-            if (korvel::tolvek_sdk::IRendezvousLayer* layer = rendezvousLayer(true))
-                handLayerNow(*layer);
-        },
-        Qt::QueuedConnection);
+    postTo(this, [this] {
+        m_followPending = false;
+        if (!m_rendezvous.founded)
+            return;
+        if (korvel::tolvek_sdk::IRendezvousLayer* layer = rendezvousLayer(true))
+            handLayerNow(*layer);
+    });
 }
 
 void AisModel::handLayerNow(korvel::tolvek_sdk::IRendezvousLayer& layer) const
