@@ -14,6 +14,7 @@
 #include "FakeServices.h"
 #include "common/CoreReset.h"
 #include "core/App.h"
+#include "sensors/OwnShip.h"
 #include "userobjects/ManualUpdatesHistoryTreeModel.h"
 #include "userobjects/MarkersModel.h"
 
@@ -91,10 +92,11 @@ void BM_MarkersOnPosition(benchmark::State& state)
         testsupport::releaseCore();
         return;
     }
-    double lat = 54.5;
+    // The figures are measured from own ship's present position.
+    app->GetOwnShip()->initialize();
+    app->GetOwnShip()->SetPosition(54.5, 3.0, 0, 0, 0, 0);
     for (auto _ : state) {
-        lat += 1e-6;
-        model.calculateMarkers(QGeoCoordinate(lat, 3.0));
+        model.calculateMarkers();
         model.sendMarkersToSdk();
     }
     testsupport::releaseCore();

@@ -50,8 +50,8 @@ struct TrafficHost
             t.type = ITarget::Arpa;
             t.id = i + 1;
             t.position = QGeoCoordinate(54.2, 3.2 + double(i) / 100.0);
-            t.arpaCpa = double(i % 10);
-            t.arpaTcpa = double(i % 30);
+            t.cog = double((i * 29) % 360);
+            t.sog = double(i % 10 + 1);
             engine.inject(t);
         }
         auto* station = korvel::ecs::lookup::uswRadioStationHandler();

@@ -208,8 +208,8 @@ void OwnShipLink::setCalculates(int type, bool on)
     (type == ITarget::Arpa ? m_arpaCalculates : m_aisCalculates).store(on);
 }
 
-RelativeFigures relativeFigures(int type, const QGeoCoordinate& position, const TargetMotion& motion,
-                                const OwnShipSnapshot& own, bool calculate, int64_t nowMs)
+RelativeFigures relativeFigures(const QGeoCoordinate& position, const TargetMotion& motion, const OwnShipSnapshot& own,
+                                bool calculate)
 {
     RelativeFigures f;
     QPointF relative;
@@ -235,11 +235,6 @@ RelativeFigures relativeFigures(int type, const QGeoCoordinate& position, const 
         f.hasEncounter = true;
         f.cpa = e.cpa;
         f.tcpa = e.tcpa;
-    } else if (type == ITarget::Arpa && finite(motion.radarCpa)) {
-        // Course or speed unknown: the radar's figures, aged since its report.
-        f.hasEncounter = true;
-        f.cpa = motion.radarCpa;
-        f.tcpa = motion.radarTcpa - double(nowMs - motion.reportMs) / 60000.0;
     }
     return f;
 }
@@ -326,7 +321,6 @@ bool FakeTarget::readFigure(int code, QVariant& value) const
     const OwnShipSnapshot own = m_link->ownShip();
     if (!validPosition(own.position))
         return false;
-    const int64_t now = m_link->now();
     QGeoCoordinate position;
     TargetMotion motion;
     {
@@ -336,7 +330,7 @@ bool FakeTarget::readFigure(int code, QVariant& value) const
     }
     // The encounter only for the figures that need it: a row reads each figure apart.
     const bool encounter = (code == cpaCode || code == tcpaCode) && m_link->calculates(m_type);
-    const RelativeFigures f = relativeFigures(m_type, position, motion, own, encounter, now);
+    const RelativeFigures f = relativeFigures(position, motion, own, encounter);
     double figure = kNoValue;
     if (code == TA_TrueBearing)
         figure = f.bearing;
@@ -596,7 +590,7 @@ void FakeTargets::reported(int type, Track& track, int64_t now, Actions& actions
     }
     std::lock_guard<std::mutex> lock(track.target->m_mutex);
     track.target->m_position = track.reported;
-    track.target->m_motion = {track.cog, track.sog, track.arpaCpa, track.arpaTcpa, track.reportMs};
+    track.target->m_motion = {track.cog, track.sog};
     track.target->setAttribute(TA_LastReport,
                                QVariant::fromValue<qulonglong>(qulonglong(std::max<int64_t>(now, 0) / 1000)));
 }
@@ -753,10 +747,8 @@ void FakeTargets::applyTtm(const std::string& source, const std::string& line, i
     track.cog = course && (!courseRelative || finite(own.heading))
                     ? wrap360(*course + (courseRelative ? own.heading : 0.0))
                     : kNoValue;
-    const auto cpa = number(f[8]);
-    const auto tcpa = number(f[9]);
-    track.arpaCpa = cpa ? inNauticalUnits(*cpa, units) : kNoValue;
-    track.arpaTcpa = tcpa ? *tcpa : kNoValue;
+    // Fields 8 and 9, the radar's CPA and TCPA, are as old as the sentence: the figures are
+    // worked out from own ship when they are read.
     track.arpaStatus = f[12] == "L" ? ATS_Lost : f[12] == "Q" ? ATS_Query : ATS_Tracking;
     if (!f[11].empty())
         track.name = QString::fromStdString(f[11]);
@@ -846,8 +838,8 @@ bool FakeTargets::update(int type, Track& track, int64_t now, const OwnShipSnaps
 
     // The alarms judge the figures as they are at this tick; a read works them out anew.
     const bool noCalculation = flagProperty(type, AIS_NoCpaTcpaCalculation);
-    const TargetMotion motion{track.cog, track.sog, track.arpaCpa, track.arpaTcpa, track.reportMs};
-    const RelativeFigures figures = relativeFigures(type, position, motion, own, !noCalculation, now);
+    const TargetMotion motion{track.cog, track.sog};
+    const RelativeFigures figures = relativeFigures(position, motion, own, !noCalculation);
     const double distance = figures.distance;
     const bool hasEncounter = figures.hasEncounter;
     Encounter e;
@@ -1127,8 +1119,6 @@ std::shared_ptr<FakeTarget> FakeTargets::inject(const InjectedTarget& report)
         track.heading = report.heading;
         track.status = report.status;
         track.arpaStatus = report.arpaStatus;
-        track.arpaCpa = report.arpaCpa;
-        track.arpaTcpa = report.arpaTcpa;
         if (!report.name.isEmpty())
             track.name = report.name;
         reported(type, track, now, actions);

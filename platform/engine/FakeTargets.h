@@ -78,16 +78,12 @@ private:
 };
 
 // How a target moves, as its last report and the last tick have it: what its CPA/TCPA are
-// worked out from.
+// worked out from. Without both there is no CPA/TCPA: a figure the radar reported is as old as
+// its report and own ship has moved since.
 struct TargetMotion
 {
     double cog = std::numeric_limits<double>::quiet_NaN();
     double sog = std::numeric_limits<double>::quiet_NaN();
-    // The radar's own CPA (NM) and TCPA (min) at its report: used only where the course or the
-    // speed is unknown.
-    double radarCpa = std::numeric_limits<double>::quiet_NaN();
-    double radarTcpa = std::numeric_limits<double>::quiet_NaN();
-    int64_t reportMs = 0;
 };
 
 // A target's figures relative to own ship at one moment.
@@ -102,11 +98,11 @@ struct RelativeFigures
     double tcpa = std::numeric_limits<double>::quiet_NaN();  // min, below 0 when passed; NaN undefined
 };
 
-// The figures of a target of `type` at `position` moving as `motion`, from own ship `own` at
-// `nowMs`: bearing and distance along the geodesic, CPA/TCPA on the azimuthal equidistant plane
-// centred at own ship (where those are the geodesic's too).
-RelativeFigures relativeFigures(int type, const QGeoCoordinate& position, const TargetMotion& motion,
-                                const OwnShipSnapshot& own, bool calculate, int64_t nowMs);
+// The figures of a target at `position` moving as `motion`, from own ship `own`: bearing and
+// distance along the geodesic, CPA/TCPA on the azimuthal equidistant plane centred at own ship
+// (where those are the geodesic's too).
+RelativeFigures relativeFigures(const QGeoCoordinate& position, const TargetMotion& motion, const OwnShipSnapshot& own,
+                                bool calculate);
 
 // One target. The engine writes it; the module's worker, the GUI thread and the renderer read
 // it, so its state sits behind its own small lock.
@@ -177,8 +173,6 @@ struct InjectedTarget
     int status = 15;  // AIS navigational status (15 none)
     QString name;
     unsigned arpaStatus = ATS_Tracking;
-    double arpaCpa = kNoValue;  // the radar's CPA (NM) and TCPA (min)
-    double arpaTcpa = kNoValue;
 };
 
 // Both target managers' tables, properties, tick and alerts; the managers below are its faces.
@@ -266,8 +260,6 @@ private:
         int status = 15;
         QString name;
         unsigned arpaStatus = ATS_Tracking;
-        double arpaCpa = kNoValue;
-        double arpaTcpa = kNoValue;
         bool lost = false;
         int64_t lostSinceMs = 0;
         bool dangerous = false;

@@ -461,19 +461,12 @@ QVector<double> ObservationModel::getCorrection() const
 {
     if (std::isnan(m_observation.fixLatitude) || std::isnan(m_observation.fixLongitude))
         return {};
-    vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
-    const auto sdk = lookup::sdkManager(lookup::quiet);
-    if (!ownShip || !sdk)
-        return {};
-    const QGeoCoordinate position = ownShip->position();
-    if (!position.isValid())
-        return {};
-    double distance = 0.0, azimuth = 0.0, back = 0.0;
+    double distance = 0.0, bearing = 0.0;
     // A failed calculation is no correction of 0.
-    if (!sdk->inverseGreatCircle(distance, azimuth, back, position.latitude(), position.longitude(),
-                                 m_observation.fixLatitude, m_observation.fixLongitude))
+    if (!vessel::bearingDistanceFromOwnShip(QGeoCoordinate(m_observation.fixLatitude, m_observation.fixLongitude),
+                                            bearing, distance))
         return {};
-    return {azimuth, distance};
+    return {bearing, distance};
 }
 
 bool ObservationModel::apply()

@@ -850,7 +850,7 @@ QString OwnShip::datumName() const
     }
 }
 
-bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance)
+bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance, double* backBearing)
 {
     auto* ownShip = lookup::ownShip(lookup::quiet);
     auto sdk = lookup::sdkManager(lookup::quiet);
@@ -865,6 +865,34 @@ bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, d
         !std::isfinite(bearing) || !std::isfinite(distance))
         return false;
     bearing = ecsUtils::normalizeAngle(bearing);  // 0 up to 360, as a course is shown
+    if (backBearing)
+        *backBearing = ecsUtils::normalizeAngle(back);
+    return true;
+}
+
+bool ownShipAhead(double minutes, QGeoCoordinate& at)
+{
+    auto* ownShip = lookup::ownShip(lookup::quiet);
+    auto sdk = lookup::sdkManager(lookup::quiet);
+    if (!ownShip || !sdk || !std::isfinite(minutes))
+        return false;
+    const QGeoCoordinate own = ownShip->position();
+    const double sog = ownShip->sog();
+    const double cog = ownShip->cog();
+    if (!own.isValid() || !std::isfinite(sog) || sog < 0)
+        return false;
+    const double run = sog * minutes / 60.0;
+    if (run == 0.0) {
+        at = own;
+        return true;
+    }
+    if (!std::isfinite(cog))
+        return false;
+    double lat = qQNaN(), lon = qQNaN();
+    if (!sdk->directGreatCircle(lat, lon, own.latitude(), own.longitude(), ecsUtils::normalizeAngle(cog), run) ||
+        !std::isfinite(lat) || !std::isfinite(lon))
+        return false;
+    at = QGeoCoordinate(lat, lon);
     return true;
 }
 

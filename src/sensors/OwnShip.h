@@ -231,6 +231,13 @@ private:
 // `target`, by the engine's geodesic: every figure taken from own ship is worked out by this one,
 // so that two places showing the same one agree. False without own ship's position, the
 // target's or the engine. Any thread.
-bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance);
+// `backBearing`, when given, is the bearing from the target back to own ship.
+bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance,
+                                double* backBearing = nullptr);
+
+// Where own ship will be `minutes` from now, sailing on from its present position at its course
+// and speed over ground, by the engine's geodesic. False without own ship's position, a speed, a
+// course while it makes way, or the engine. Any thread.
+bool ownShipAhead(double minutes, QGeoCoordinate& at);
 
 }  // namespace korvel::ecs::vessel

@@ -10,6 +10,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IDictionaryManager.h"
@@ -17,6 +18,7 @@
 #include "sdk/ISdkManager.h"
 #include "sdk/ITarget.h"
 #include "sensors/DataServer.h"
+#include "sensors/OwnShip.h"
 #include "settings/Settings.h"
 #include "targets/TargetReads.h"
 #include "targets/Targets.h"
@@ -100,7 +102,7 @@ const DetailKey kMsg{"msg", TA_UnreadMessages, As::Bool};
 AisModel::AisModel(QObject* parent)
     : QObject(parent), m_clock([] {
           using namespace std::chrono;
-          return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+          return qint64(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
       })
 {
 }
@@ -108,6 +110,11 @@ AisModel::AisModel(QObject* parent)
 void AisModel::initialize()
 {
     lookup::settings("settings is nullptr");
+    if (vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet)) {
+        connect(ownShip, &vessel::OwnShip::positionChanged, this, &AisModel::followOwnShip, Qt::UniqueConnection);
+        connect(ownShip, &vessel::OwnShip::cogChanged, this, &AisModel::followOwnShip, Qt::UniqueConnection);
+        connect(ownShip, &vessel::OwnShip::sogChanged, this, &AisModel::followOwnShip, Qt::UniqueConnection);
+    }
 }
 
 QVariantMap AisModel::getSelectedTargetData()
@@ -407,14 +414,70 @@ void AisModel::sendDataToAisDevices()
 void AisModel::setRendezvousInfo(const RendezvousInfo& info)
 {
     m_rendezvous = info;
-    m_rendezvousAt = m_clock();
-    ISDKScene* scene = targets::targetSdkScene(QStringLiteral("main"), "main scene is nullptr");
-    auto* layer =
-        scene ? dynamic_cast<korvel::tolvek_sdk::IRendezvousLayer*>(scene->getLayer(CLT_Rendezvous)) : nullptr;
+    korvel::tolvek_sdk::IRendezvousLayer* layer = rendezvousLayer(false);
     if (!layer)
         return;
-    layer->setRendezvous(m_rendezvous);
+    handLayerNow(*layer);
     emit rendezvousInfoReceived(m_rendezvous.founded);
+}
+
+korvel::tolvek_sdk::IRendezvousLayer* AisModel::rendezvousLayer(bool quiet) const
+{
+    ISDKScene* scene =
+        targets::targetSdkScene(QStringLiteral("main"), quiet ? nullptr : "main scene is nullptr", quiet);
+    return scene ? dynamic_cast<korvel::tolvek_sdk::IRendezvousLayer*>(scene->getLayer(CLT_Rendezvous)) : nullptr;
+}
+
+void AisModel::followOwnShip()
+{
+    // A fix comes as several values: the point is worked out once they are all in.
+    if (!m_rendezvous.founded || m_followPending)
+        return;
+    m_followPending = true;
+    postTo(this, [this] {
+        m_followPending = false;
+        if (!m_rendezvous.founded)
+            return;
+        if (korvel::tolvek_sdk::IRendezvousLayer* layer = rendezvousLayer(true))
+            handLayerNow(*layer);
+    });
+}
+
+void AisModel::handLayerNow(korvel::tolvek_sdk::IRendezvousLayer& layer) const
+{
+    RendezvousInfo now;
+    // One that cannot be worked out now is not drawn where it was once.
+    if (rendezvousNow(now) != Rendezvous::Found)
+        now.founded = false;
+    layer.setRendezvous(now);
+}
+
+AisModel::Rendezvous AisModel::rendezvousNow(RendezvousInfo& now) const
+{
+    now = m_rendezvous;
+    if (!m_rendezvous.founded)
+        return Rendezvous::NotFound;
+    std::shared_ptr<ISdkManager> sdk = lookup::sdkManager(lookup::quiet);
+    IAisManager* ais = sdk ? sdk->aisManager() : nullptr;
+    TargetSP target;
+    if (!ais || !ais->getTarget(static_cast<unsigned long>(m_rendezvous.id), target) || !target)
+        return Rendezvous::TargetGone;
+    QVariant cpa, tcpa;
+    bool cpaRead = false, tcpaRead = false;
+    const double cpaNm = target->getAttributeValue(TA_AisCpa, cpa) ? cpa.toDouble(&cpaRead) : 0.0;
+    const double minutes = target->getAttributeValue(TA_AisTcpa, tcpa) ? tcpa.toDouble(&tcpaRead) : 0.0;
+    if (!cpaRead || !tcpaRead || !std::isfinite(cpaNm) || !std::isfinite(minutes))
+        return Rendezvous::FiguresUnknown;
+    if (minutes < 0)
+        return Rendezvous::Passed;
+    QGeoCoordinate point;
+    if (!vessel::ownShipAhead(minutes, point))
+        return Rendezvous::FiguresUnknown;
+    now.position = point;
+    now.cpaDistance = cpaNm;
+    now.tcpaSeconds = static_cast<uint64_t>(std::llround(minutes * 60.0));
+    now.dateTime = (m_clock() + static_cast<qint64>(std::llround(minutes * 60000.0))) / 1000;
+    return Rendezvous::Found;
 }
 
 QVariantMap AisModel::getRendezvousInfo()
@@ -423,9 +486,16 @@ QVariantMap AisModel::getRendezvousInfo()
     const RendezvousInfo& r = m_rendezvous;
     if (!r.founded)
         return map;
-    // The time to the rendezvous now, not when the host worked it out.
-    const qint64 elapsed = std::max<qint64>(0, (m_clock() - m_rendezvousAt) / 1000);
-    const uint64_t n = r.tcpaSeconds > uint64_t(elapsed) ? r.tcpaSeconds - uint64_t(elapsed) : 0;
+    map.insert("HAS_WARNING", r.warningA != 0 && r.warningB != 0);
+    map.insert("SHIP_NAME", QString::fromStdWString(r.shipName));
+    RendezvousInfo now;
+    switch (rendezvousNow(now)) {
+    case Rendezvous::Found: break;
+    case Rendezvous::TargetGone: map.insert("NOTE", tr("The target is no longer received")); return map;
+    case Rendezvous::Passed: map.insert("NOTE", tr("The closest approach has passed")); return map;
+    default: map.insert("NOTE", tr("CPA and TCPA of the target are unknown")); return map;
+    }
+    const uint64_t n = now.tcpaSeconds;
     const uint64_t m = n / 60;
     QString tcpa;
     if (n <= 60)
@@ -434,13 +504,11 @@ QVariantMap AisModel::getRendezvousInfo()
         tcpa = QString::number(m) + tr("m") + " " + QString::number(n % 60) + tr("sec");
     else
         tcpa = QString::number(m / 60) + tr("h") + " " + QString::number(m % 60) + tr("m");
-    map.insert("CPA", r.cpaDistance);
+    map.insert("CPA", now.cpaDistance);
     map.insert("TCPA", tcpa);
-    map.insert("DateTime", QDateTime::fromSecsSinceEpoch(r.dateTime).toLocalTime().toString("hh:mm dd/MM/yyyy"));
-    map.insert("LAT", r.position.latitude());
-    map.insert("LON", r.position.longitude());
-    map.insert("HAS_WARNING", r.warningA != 0 && r.warningB != 0);
-    map.insert("SHIP_NAME", QString::fromStdWString(r.shipName));
+    map.insert("DateTime", QDateTime::fromSecsSinceEpoch(now.dateTime).toLocalTime().toString("hh:mm dd/MM/yyyy"));
+    map.insert("LAT", now.position.latitude());
+    map.insert("LON", now.position.longitude());
     return map;
 }
 
@@ -448,8 +516,16 @@ bool AisModel::centerToRendezvous()
 {
     if (!m_rendezvous.founded && m_rendezvous.id == 0)
         return false;
+    QGeoCoordinate centre = m_rendezvous.position;
+    if (m_rendezvous.founded) {
+        // Where the point is now; none while it cannot be worked out (the page says why).
+        RendezvousInfo now;
+        if (rendezvousNow(now) != Rendezvous::Found)
+            return false;
+        centre = now.position;
+    }
     ISDKScene* scene = targets::targetSdkScene(QStringLiteral("main"), "main scene is nullptr");
-    return scene && scene->setCenter(m_rendezvous.position);
+    return scene && scene->setCenter(centre);
 }
 
 }  // namespace korvel::ecs::gui

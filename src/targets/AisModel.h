@@ -9,18 +9,24 @@
 #include "korvel/payloads/EventPayloads.h"
 
 class ITarget;
+namespace korvel::tolvek_sdk {
+class IRendezvousLayer;
+}
 
 namespace korvel::ecs::gui {
 
 // The AIS panel's model: the selected AIS target's data shaped by the kind of station, the
 // vessel dictionary's texts, own ship as its transponder reports it, and the rendezvous that the
-// host works out (event 39). Nothing is cached: each call reads the engine anew; the rendezvous's
-// TCPA counts down from the host's last record to the moment it is read.
+// host works out (event 39). Nothing is cached: each call reads the engine anew. Of the host's
+// rendezvous record only the target, the warnings and the name are kept as they came: its CPA
+// and TCPA are the target's as the engine has them when read, its point own ship's position that
+// far ahead, its time now plus the TCPA; the chart's rendezvous layer is given them again at each
+// move of own ship.
 class AisModel : public QObject
 {
     Q_OBJECT
 public:
-    // Milliseconds of a clock that only goes forward.
+    // Milliseconds since the epoch.
     using Clock = std::function<qint64()>;
 
     explicit AisModel(QObject* parent = nullptr);
@@ -44,10 +50,15 @@ public:
     bool fillSARMap(const std::shared_ptr<ITarget>& target, QVariantMap& map);
     bool fillAtoNMap(const std::shared_ptr<ITarget>& target, QVariantMap& map);
 
-    // Host event 39 (on the main thread): kept, handed to the chart's rendezvous layer, announced.
+    // Host event 39 (on the main thread): kept, handed to the chart's rendezvous layer as it is
+    // now, announced.
     void setRendezvousInfo(const RendezvousInfo& info);
     const RendezvousInfo& rendezvousInfo() const { return m_rendezvous; }
     void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // The host's rendezvous as it stands now.
+    enum class Rendezvous { NotFound, Found, TargetGone, FiguresUnknown, Passed };
+    Rendezvous rendezvousNow(RendezvousInfo& now) const;
 
 public slots:
     // Ship-type codes 0-99 with a text, keyed by their decimal text.
@@ -62,9 +73,15 @@ signals:
     void rendezvousInfoReceived(bool founded);
 
 private:
+    // The rendezvous layer of the main scene; null when a link is missing (logged unless quiet).
+    korvel::tolvek_sdk::IRendezvousLayer* rendezvousLayer(bool quiet) const;
+    // The layer given the rendezvous as it is now; once for a pass of own ship's values.
+    void followOwnShip();
+    void handLayerNow(korvel::tolvek_sdk::IRendezvousLayer& layer) const;
+
     RendezvousInfo m_rendezvous;
     Clock m_clock;
-    qint64 m_rendezvousAt = 0;  // when the record came, by m_clock
+    bool m_followPending = false;
 };
 
 }  // namespace korvel::ecs::gui

@@ -37,12 +37,12 @@ struct TargetAlertKind
 };
 const TargetAlertKind kTargetAlertKinds[] = {
     {UswRadioStationHandler::kAlertId, "USW", false, ITarget::RadioStation, QT_TRANSLATE_NOOP("TargetAlarms", "SOS")},
-    {3053, "SART", false, ITarget::Ais, QT_TRANSLATE_NOOP("TargetAlarms", "SART")},
-    {3050, "CPA-ARPA", true, ITarget::Arpa, QT_TRANSLATE_NOOP("TargetAlarms", "CPA/TCPA")},
-    {3050, "CPA", false, ITarget::Ais, QT_TRANSLATE_NOOP("TargetAlarms", "CPA/TCPA")},
-    {3051, "LostVessel-ARPA", true, ITarget::Arpa, QT_TRANSLATE_NOOP("TargetAlarms", "Lost")},
-    {3051, "LostVessel", false, ITarget::Ais, QT_TRANSLATE_NOOP("TargetAlarms", "Lost")},
-    {3052, "Lost", false, ITarget::Ais, QT_TRANSLATE_NOOP("TargetAlarms", "Lost")},
+    {kActiveSartAlertId, "SART", false, ITarget::Ais, QT_TRANSLATE_NOOP("TargetAlarms", "SART")},
+    {kDangerousTargetAlertId, "CPA-ARPA", true, ITarget::Arpa, QT_TRANSLATE_NOOP("TargetAlarms", "CPA/TCPA")},
+    {kDangerousTargetAlertId, "CPA", false, ITarget::Ais, QT_TRANSLATE_NOOP("TargetAlarms", "CPA/TCPA")},
+    {kLostVesselAlertId, "LostVessel-ARPA", true, ITarget::Arpa, QT_TRANSLATE_NOOP("TargetAlarms", "Lost")},
+    {kLostVesselAlertId, "LostVessel", false, ITarget::Ais, QT_TRANSLATE_NOOP("TargetAlarms", "Lost")},
+    {kLostTargetAlertId, "Lost", false, ITarget::Ais, QT_TRANSLATE_NOOP("TargetAlarms", "Lost")},
 };
 
 // The number after `prefix` in `title`; false unless the rest is all digits.

@@ -17,6 +17,13 @@ class IAlertKey;
 
 namespace korvel::ecs::targets {
 
+// The identifiers of the alerts about targets: the chart engine's dangerous target, lost vessel
+// and active SART, the console's lost target.
+inline constexpr int kDangerousTargetAlertId = 3050;
+inline constexpr int kLostVesselAlertId = 3051;
+inline constexpr int kLostTargetAlertId = 3052;
+inline constexpr int kActiveSartAlertId = 3053;
+
 // A target as an alert names it: a ship by its MMSI (its AIS and its DSC target alike), a radar
 // target by its id.
 struct AlarmTarget

@@ -19,13 +19,13 @@
 #include "sdk/ITarget.h"
 #include "sensors/OwnShip.h"
 #include "settings/Settings.h"
+#include "targets/TargetAlarms.h"
 #include "targets/UswRadioStationHandler.h"
 
 namespace korvel::ecs::vessel {
 
 namespace {
 
-constexpr int kLostTargetAlertId = 3052;
 constexpr int kCapacityFullAlertId = 3042;
 constexpr int kCapacityAlmostFullAlertId = 3043;
 constexpr unsigned long kBit63 = 1ul << 63;
@@ -394,19 +394,16 @@ bool Targets::createTrackerData(const QGeoCoordinate& position, double radius, C
         return false;
     double scale = 0;
     sdkScene->getScale(scale);
-    const QGeoCoordinate own = ownShip->position();
     const double heading = ownShip->hdg();
     if (std::isnan(heading)) {
         LOG_E << "hdg is not valid";
         return false;
     }
-    double distance = 0, azimuth = 0, back = 0;
-    if (!sdk->inverseGreatCircle(distance, azimuth, back, own.latitude(), own.longitude(), position.latitude(),
-                                 position.longitude())) {
+    double distance = 0, bearing = 0;
+    if (!vessel::bearingDistanceFromOwnShip(position, bearing, distance)) {
         LOG_E << "failed to calculate inverse gc";
         return false;
     }
-    const double bearing = ecsUtils::normalizeAngle(azimuth);
     info.lat = position.latitude();
     info.lon = position.longitude();
     info.distance = distance;
@@ -505,7 +502,7 @@ void Targets::raiseLostTarget(const std::shared_ptr<korvel::bam::IAlertsManager>
     if (value.toDouble() > settings.getSetting(S::AIS_ATON_SART_ALERT_DISTANCE).toDouble())
         return;
     const std::string n = std::to_string(mmsi);
-    const auto key = alerts->createKey("", "Lost" + n, kLostTargetAlertId);
+    const auto key = alerts->createKey("", "Lost" + n, targets::kLostTargetAlertId);
     if (!key) {
         LOG_E << "no alert key for the lost target " << n;
         return;

@@ -361,6 +361,7 @@ void UswRadioStationHandler::handleDistressInfo(const std::shared_ptr<DistressIn
         record->time = now();
         record->calledAt = record->time;
         record->callOrder = ++m_calls;
+        m_unplaced = m_unplaced || !record->position.isValid();
     }
     if (!placed)
         LOG_W << "distress call of " << info->mmsi
@@ -438,9 +439,12 @@ bool UswRadioStationHandler::placeUnplacedByAis()
     std::vector<Record> unplaced;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
+        if (!m_unplaced)
+            return false;
         for (const Record& r : m_targets)
             if (r->distCode != -1 && !r->position.isValid())
                 unplaced.push_back(r);
+        m_unplaced = !unplaced.empty();
     }
     bool placed = false;
     for (const Record& r : unplaced)
@@ -959,8 +963,10 @@ bool UswRadioStationHandler::readJson()
         record->calledAt = storedTime(o, "calledAt", code != -1 ? record->time : 0);
         {
             std::lock_guard<std::mutex> lock(*m_mutex);
-            if (code != -1)
+            if (code != -1) {
                 record->callOrder = ++m_calls;
+                m_unplaced = m_unplaced || !record->position.isValid();
+            }
             m_targets.push_back(record);
         }
         refresh(record);

@@ -177,6 +177,9 @@ private:
     bool m_showAll = false;  // RUVANTA_TARGETS_SHOW, read by the main thread only
     uint64_t m_selected = 0;  // the MMSI of the selected record, 0 for none (the guard)
     uint64_t m_calls = 0;
+    // A ship in distress may be without a position (under the guard): set where one is left
+    // so, cleared by the search that finds none, which every AIS sentence would make otherwise.
+    bool m_unplaced = false;
     bool m_loaded = false;
     QByteArray m_written;  // the store's content as last written or read
     Clock m_clock;

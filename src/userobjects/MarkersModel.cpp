@@ -111,7 +111,7 @@ void MarkersModel::sendMarkersToSdk()
     if (!ownShip)
         return;
     const QGeoCoordinate position = ownShip->position();
-    calculateMarkers(position);
+    calculateMarkers();
     IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
     if (!gui)
         return;
@@ -133,22 +133,21 @@ void MarkersModel::sendMarkersToSdk()
     }
 }
 
-void MarkersModel::calculateMarkers(const QGeoCoordinate& ownShipPosition)
+void MarkersModel::calculateMarkers()
 {
     const auto sdk = lookup::sdkManager("sdk is nullptr");
-    if (!sdk)
+    vessel::OwnShip* ownShip = lookup::ownShip("ownship is nullptr");
+    if (!sdk || !ownShip)
         return;
     // Without a position there is nothing to measure from: the table shows no stale figures.
-    const bool known = ownShipPosition.isValid();
+    const bool known = ownShip->position().isValid();
     if (known) {
         for (Marker& marker : m_markers) {
-            double distance = 0, azimuth = 0, reverse = 0;
-            if (sdk->inverseGreatCircle(distance, azimuth, reverse, ownShipPosition.latitude(),
-                                        ownShipPosition.longitude(), marker.position.latitude(),
-                                        marker.position.longitude())) {
+            double distance = 0, bearing = 0, back = 0;
+            if (vessel::bearingDistanceFromOwnShip(marker.position, bearing, distance, &back)) {
                 marker.distance = distance;
-                marker.peleng = azimuth;
-                marker.reversePeleng = reverse;
+                marker.peleng = bearing;
+                marker.reversePeleng = back;
             }
         }
     }
@@ -237,8 +236,7 @@ void MarkersModel::updateMarkerPosition(int id, const QGeoCoordinate& coords)
         return;
     if (!database->updateMarker(marker))
         LOG_E << "Updating marker " << id << " error";
-    if (vessel::OwnShip* ownShip = lookup::ownShip("ownship is nullptr"))
-        calculateMarkers(ownShip->position());
+    calculateMarkers();
 }
 
 void MarkersModel::setMarkerLatitude(int row, const QString& latitude)

@@ -31,8 +31,9 @@ public:
     void initialize();
     // A marker dragged on the chart: the list follows at once, the database after.
     void updateMarkerPosition(int id, const QGeoCoordinate& coords);
-    // Distance and bearings of every marker from own ship; nothing while its position is unknown.
-    void calculateMarkers(const QGeoCoordinate& ownShipPosition);
+    // Distance and bearings of every marker from own ship's present position; nothing while it
+    // is unknown.
+    void calculateMarkers();
     // Recomputes and draws the markers on the scenes "main" and "overview".
     void sendMarkersToSdk();
 

@@ -1,14 +1,18 @@
 // Every figure the console takes from own ship (bearing, relative bearing, distance, CPA, TCPA,
-// the rendezvous's CPA and TCPA) of every kind of target (AIS ship, AIS-SART, ARPA, a DSC ship
-// that reports and one that only called) follows own ship as it moves, in every place that shows
-// it: the AIS, ARPA and DSC side pages, the rendezvous page, the targets table (its model and its
-// cells) and its detail page; so does the cursor read-out of a pointer resting over the chart.
+// the rendezvous's CPA, TCPA, time and point) of every kind of target (AIS ship, AIS-SART, ARPA
+// with and without a course and speed, a DSC ship that reports and one that only called) follows
+// own ship as it moves, in every place that shows it: the AIS, ARPA and DSC side pages, the
+// rendezvous page and the chart's rendezvous point, the targets table (its model and its cells)
+// and its detail page; so does the cursor read-out of a pointer resting over the chart. A figure
+// that cannot be worked out now (the CPA/TCPA of a radar target whose motion is unknown) is shown
+// as unknown, never as the radar last reported it.
 // Own ship's fixes come as the host delivers them, through the module's intake; the engine's
 // targets tick on their own thread with the test's clock; the targets lie still. After each fix
 // every figure shown must be the geodesic one from own ship's present position, or at worst from
 // the fix before.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QGeoCoordinate>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeLayers.h"
 #include "FakeTargets.h"
 #include "SceneFBO.h"
 #include "common/QuickItems.h"
@@ -33,6 +38,7 @@
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/payloads/EventPayloads.h"
 #include "nmea/NmeaDecoder.h"
+#include "sdk/CustomLayers.h"
 #include "plugin/Gui.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
@@ -63,6 +69,7 @@ constexpr int64_t kFollowEpochMs = 1760000000000;
 constexpr unsigned long kShipMmsi = 257100001;  // an AIS ship at anchor
 constexpr unsigned long kSartMmsi = 970100002;
 constexpr unsigned long kArpaNumber = 7;
+constexpr unsigned long kDriftingNumber = 8;  // a radar target whose course and speed are unknown
 constexpr uint64_t kReportingMmsi = 257400001;  // in distress, reporting every third fix
 constexpr uint64_t kCallingMmsi = 257400002;  // in distress, heard only in its call
 
@@ -77,6 +84,17 @@ double followWrap(double degrees)
 {
     const double a = std::fmod(degrees, 360.0);
     return a < 0 ? a + 360.0 : a;
+}
+
+// "53°59.520'N" and "003°00.000'E" in degrees; NaN for anything else.
+double followDegrees(const QString& text)
+{
+    static const QRegularExpression dm(QStringLiteral("(\\d+)\u00b0(\\d+\\.\\d+)'([NSEW])"));
+    const auto m = dm.match(text);
+    if (!m.hasMatch())
+        return testsupport::kNaN;
+    const double value = m.captured(1).toDouble() + m.captured(2).toDouble() / 60.0;
+    return m.captured(3) == "S" || m.captured(3) == "W" ? -value : value;
 }
 
 // Own ship at one fix, and what each figure of a still target is from there.
@@ -109,6 +127,11 @@ struct OwnFix
     double tcpaMinutes(const QGeoCoordinate& target) const
     {
         return 60.0 * distance(target) * std::cos((bearing(target) - course) * M_PI / 180.0) / knots;
+    }
+    // Where own ship meets a still target: on its course, at the closest approach.
+    QGeoCoordinate meeting(const QGeoCoordinate& target) const
+    {
+        return followAlong(at, course, knots * tcpaMinutes(target) / 60.0);
     }
 };
 
@@ -224,18 +247,18 @@ protected:
                                  .arg(second / 3600, 2, 10, QLatin1Char('0'))
                                  .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
                                  .arg(second % 60, 2, 10, QLatin1Char('0'));
-        ASSERT_NO_FATAL_FAILURE(hear(
-            {QStringLiteral("GPGGA,%1.00,%2,N,%3,E,1,09,0.9,12.0,M,41.0,M,,").arg(time, lat, lon),
-             QStringLiteral("GPRMC,%1.00,A,%2,N,%3,E,%4,%5,,,,A")
-                 .arg(time, lat, lon, QString::number(kFollowKnots, 'f', 1), QString::number(kFollowCourse, 'f', 1)),
-             QStringLiteral("HEHDT,%1,T").arg(kFollowCourse, 0, 'f', 1)}));
+        ASSERT_NO_FATAL_FAILURE(
+            hear({QStringLiteral("GPGGA,%1.00,%2,N,%3,E,1,09,0.9,12.0,M,41.0,M,,").arg(time, lat, lon),
+                  QStringLiteral("GPRMC,%1.00,A,%2,N,%3,E,%4,%5,,,,A")
+                      .arg(time, lat, lon, QString::number(kFollowKnots, 'f', 1), QString::number(course, 'f', 1)),
+                  QStringLiteral("HEHDT,%1,T").arg(course, 0, 'f', 1)}));
         // What a fix set going ends with the pass of the event loop that took it.
         for (int pass = 0; pass < 3; ++pass)
             QCoreApplication::processEvents();
         const QGeoCoordinate own = lookup::ownShip()->position();
         ASSERT_LT(own.distanceTo(at), 1.0) << "own ship took the fix";
         previous = present;
-        present = OwnFix{own};
+        present = OwnFix{own, course};
     }
 
     // The targets, still: reported now as their sensors do.
@@ -264,6 +287,22 @@ protected:
         radar.cog = 0;
         radar.sog = 0;
         engine.inject(radar);
+        // The radar's word on the drifting target, with its CPA/TCPA (close, soon) but no course or
+        // speed: once placed from own ship, then by its position.
+        if (step == 0) {
+            const OwnFix own{lookup::ownShip()->position(), course};
+            engine.addArpaSentences(
+                "radar1", {sim::withChecksum(QStringLiteral("RATTM,%1,%2,%3,T,,,T,0.05,3.5,N,DRIFT,T,,100000.00,A")
+                                                 .arg(kDriftingNumber, 2, 10, QLatin1Char('0'))
+                                                 .arg(own.distance(driftingSent), 0, 'f', 3)
+                                                 .arg(own.bearing(driftingSent), 0, 'f', 2)
+                                                 .toStdString())});
+        }
+        engine.addArpaSentences("radar1", {sim::withChecksum(QStringLiteral("RATLL,%1,%2,N,%3,E,DRIFT,100000.00,T,")
+                                                                 .arg(kDriftingNumber, 2, 10, QLatin1Char('0'))
+                                                                 .arg(nmeaAngle(driftingSent.latitude(), 2))
+                                                                 .arg(nmeaAngle(driftingSent.longitude(), 3))
+                                                                 .toStdString())});
         // The radio station's ship reports as seldom as a station does.
         if (step % 3 == 0) {
             ASSERT_NO_FATAL_FAILURE(hear({QStringLiteral("PECSU,%1,%2,%3,0.0,0.0")
@@ -435,8 +474,11 @@ protected:
             << (s.text.isNull() ? QString::number(s.value, 'g', 12) : s.text).toStdString() << "\", from own ship now "
             << now << ", at the fix before " << before;
     }
+    // What the table shows of a target's encounter: nothing (a DSC ship), its CPA/TCPA, or that
+    // they are unknown.
+    enum class Encounter { None, Known, Unknown };
     // The row of `number` in the table: its model's figures and its cells.
-    void expectTableFollows(const QString& number, const QGeoCoordinate& target, bool encounter, int step) const
+    void expectTableFollows(const QString& number, const QGeoCoordinate& target, Encounter encounter, int step) const
     {
         const int row = tableRow(number);
         ASSERT_GE(row, 0) << "the table lists " << number.toStdString();
@@ -450,7 +492,13 @@ protected:
         expectFollows({cells, Figure::Distance, text, followNumber(text), 0.0051}, target, step);
         text = tableCell(number, "Bearing");
         expectFollows({cells, Figure::Bearing, text, followNumber(text), 0.051}, target, step);
-        if (!encounter)
+        if (encounter == Encounter::Unknown) {
+            expectUnknown(model + ", CPA", data(TargetsTableModel::CpaRole).toString(), step);
+            expectUnknown(model + ", TCPA", data(TargetsTableModel::TcpaDoubleRole).toString(), step);
+            expectUnknown(cells + ", CPA", tableCell(number, "CPA"), step);
+            expectUnknown(cells + ", TCPA", tableCell(number, "TCPA"), step);
+        }
+        if (encounter != Encounter::Known)
             return;
         expectFollows({model, Figure::Cpa, {}, data(TargetsTableModel::CpaRole).toDouble(), 1e-6}, target, step);
         expectFollows({model, Figure::Tcpa, {}, data(TargetsTableModel::TcpaDoubleRole).toDouble(), 1e-6}, target,
@@ -460,24 +508,32 @@ protected:
         text = tableCell(number, "TCPA");
         expectFollows({cells, Figure::Tcpa, text, followMinutes(text), 0.6 / 60}, target, step);
     }
+    // A figure that cannot be worked out now: no number shown (the place's own no-data text).
+    static void expectUnknown(const std::string& place, const QString& text, int step)
+    {
+        EXPECT_FALSE(text.startsWith('<')) << place << ", fix " << step << ": " << text.toStdString();
+        EXPECT_TRUE(std::isnan(followNumber(text)))
+            << place << ", fix " << step << ": shows \"" << text.toStdString() << "\" for a figure not known now";
+    }
     // Every target's row of the table.
     void expectWholeTableFollows(int step) const
     {
-        expectTableFollows(QString::number(kShipMmsi), shipAt, true, step);
-        expectTableFollows(QString::number(kSartMmsi), sartAt, true, step);
-        expectTableFollows(QString::number(kArpaNumber), arpaAt, true, step);
-        expectTableFollows(QString::number(kReportingMmsi), reportingAt, false, step);
-        expectTableFollows(QString::number(kCallingMmsi), callingAt, false, step);
+        expectTableFollows(QString::number(kShipMmsi), shipAt, Encounter::Known, step);
+        expectTableFollows(QString::number(kSartMmsi), sartAt, Encounter::Known, step);
+        expectTableFollows(QString::number(kArpaNumber), arpaAt, Encounter::Known, step);
+        expectTableFollows(QString::number(kDriftingNumber), driftingAt, Encounter::Unknown, step);
+        expectTableFollows(QString::number(kReportingMmsi), reportingAt, Encounter::None, step);
+        expectTableFollows(QString::number(kCallingMmsi), callingAt, Encounter::None, step);
     }
 
     // Own ship at the start (back there, unless it is already: `from` 1), then a fix every step
-    // along its course; `check` after each.
+    // along `course`; `check` after each.
     void sail(const std::function<void(int)>& check, int from = 0)
     {
         for (int step = from; step <= kFollowSteps; ++step) {
             SCOPED_TRACE(step);
             clockMs += kFollowStepSeconds * 1000;
-            ASSERT_NO_FATAL_FAILURE(fix(followAlong(kFollowStart, kFollowCourse, 0.1 * step)));
+            ASSERT_NO_FATAL_FAILURE(fix(followAlong(kFollowStart, course, 0.1 * step)));
             ASSERT_NO_FATAL_FAILURE(report(++reports));
             for (int pass = 0; pass < 3; ++pass)
                 QCoreApplication::processEvents();
@@ -491,6 +547,7 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(at));
     }
 
+    double course = kFollowCourse;  // own ship's, at the next fix
     OwnFix present;
     OwnFix previous;
     int fixes = 0;
@@ -500,6 +557,8 @@ protected:
     const QGeoCoordinate shipAt = followAlong(kFollowStart, 20, 1.2);
     const QGeoCoordinate sartAt = followAlong(kFollowStart, 70, 1.0);
     const QGeoCoordinate arpaAt = followAlong(kFollowStart, 0, 1.5);
+    const QGeoCoordinate driftingSent = followAlong(kFollowStart, 330, 1.3);
+    QGeoCoordinate driftingAt = driftingSent;
     QGeoCoordinate reportingAt = followAlong(kFollowStart, 30, 1.8);
     QGeoCoordinate callingAt = followAlong(kFollowStart, 60, 1.6);
 };
@@ -514,10 +573,12 @@ TEST_F(FiguresFollowOwnShip, EveryFigureOfEveryTargetEverywhere)
     ASSERT_NO_FATAL_FAILURE(report(0));
     ASSERT_NO_FATAL_FAILURE(call(kReportingMmsi, reportingAt));
     ASSERT_NO_FATAL_FAILURE(call(kCallingMmsi, callingAt));
-    // Where the station holds the ships (the call's digits).
+    // Where the station holds the ships (the call's digits), and the radar its target (the
+    // sentence's).
     reportingAt = where(stationTarget(kReportingMmsi));
     callingAt = where(stationTarget(kCallingMmsi));
-    ASSERT_TRUE(reportingAt.isValid() && callingAt.isValid());
+    driftingAt = where(engineTarget(ITarget::Arpa, kDriftingNumber));
+    ASSERT_TRUE(reportingAt.isValid() && callingAt.isValid() && driftingAt.isValid());
     tableItem = qobject_cast<QQuickItem*>(
         testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"));
     ASSERT_NE(tableItem, nullptr);
@@ -588,7 +649,9 @@ TEST_F(FiguresFollowOwnShip, EveryFigureOfEveryTargetEverywhere)
         });
         ASSERT_NO_FATAL_FAILURE(click(below(tableItem, "backButton")));
     }
-    // The rendezvous the host found with it, as it reports it: at own ship's position now.
+    // The rendezvous the host found with it, as it reports it at own ship's position now; then
+    // own ship alters course, so that the host's record no longer holds: its CPA, TCPA, time and
+    // point, on the page and on the chart, are the meeting's on the course own ship now steers.
     {
         SCOPED_TRACE("rendezvous");
         QQuickItem* page = below(item("AIS"), "AisVesselInfo");
@@ -603,17 +666,53 @@ TEST_F(FiguresFollowOwnShip, EveryFigureOfEveryTargetEverywhere)
         ASSERT_NO_FATAL_FAILURE(click(rds));
         QQuickItem* rendezvous = below(item("AIS"), "AisRendezvousInfo");
         ASSERT_TRUE(testsupport::waitFor([&] { return rendezvous->isVisible(); }));
-        // On from the fix of the record.
+        ISDKScene* chart = lookup::sdkScene(QStringLiteral("main"));
+        auto* layer = chart ? dynamic_cast<sim::FakeRendezvousLayer*>(chart->getLayer(CLT_Rendezvous)) : nullptr;
+        ASSERT_NE(layer, nullptr);
+        const auto row = [&](int i) {
+            const QString text =
+                below(rendezvous, QStringLiteral("rendezvousRow%1").arg(i))->property("text").toString();
+            return text.mid(text.indexOf(": ") + 2);
+        };
+        // The shown point within half its last digit (a thousandth of a minute) of the meeting
+        // from own ship now, or from the fix before; the time within its minute (and the second
+        // it is worked out to).
+        const auto expectMeeting = [&](const std::string& place, const QGeoCoordinate& shown, int64_t shownMs,
+                                       int step) {
+            const auto near = [&](const OwnFix& own) {
+                if (!own.at.isValid())
+                    return false;
+                const QGeoCoordinate meets = own.meeting(shipAt);
+                const double meetsMs = double(clockMs.load()) + own.tcpaMinutes(shipAt) * 60000.0;
+                return std::abs(shown.latitude() - meets.latitude()) <= 0.00051 / 60 &&
+                       std::abs(shown.longitude() - meets.longitude()) <= 0.00051 / 60 &&
+                       (shownMs < 0 || (meetsMs > double(shownMs) - 1000.0 && meetsMs < double(shownMs) + 61000.0));
+            };
+            EXPECT_TRUE(near(present) || near(previous))
+                << place << ", fix " << step << ": " << shown.toString().toStdString() << " at " << shownMs
+                << " ms, the meeting from own ship now " << present.meeting(shipAt).toString().toStdString();
+        };
+        course = kFollowCourse - 35.0;
         sail(
             [&](int step) {
-                const QString cpa = below(rendezvous, "rendezvousRow2")->property("text").toString();
-                const QString tcpa = below(rendezvous, "rendezvousRow3")->property("text").toString();
+                const QString cpa = row(2), tcpa = row(3);
                 expectFollows({"rendezvous page", Figure::Cpa, cpa, followNumber(cpa), 0.0051}, shipAt, step);
+                expectFollows({"rendezvous page", Figure::Tcpa, tcpa, followMinutes(tcpa), 1.6 / 60}, shipAt, step);
+                const QDateTime time = QDateTime::fromString(row(4), QStringLiteral("hh:mm dd/MM/yyyy"));
+                expectMeeting("rendezvous page", QGeoCoordinate(followDegrees(row(0)), followDegrees(row(1))),
+                              time.isValid() ? time.toMSecsSinceEpoch() : 0, step);
+                // The chart's point: handed over again at the fix, to the metre, with its figures.
+                ASSERT_TRUE(layer->rendezvous && layer->rendezvous->founded) << "fix " << step;
+                expectMeeting("rendezvous layer", layer->rendezvous->position, -1, step);
+                expectFollows({"rendezvous layer", Figure::Cpa, {}, layer->rendezvous->cpaDistance, 0.0005}, shipAt,
+                              step);
                 expectFollows(
-                    {"rendezvous page", Figure::Tcpa, tcpa, followMinutes(tcpa.mid(tcpa.indexOf(' ') + 1)), 1.6 / 60},
+                    {"rendezvous layer", Figure::Tcpa, {}, double(layer->rendezvous->tcpaSeconds) / 60.0, 0.6 / 60},
                     shipAt, step);
             },
             1);
+        course = kFollowCourse;
+        testsupport::screenshotIfAsked(window, "figures-rendezvous-page");
         ASSERT_NO_FATAL_FAILURE(click(below(rendezvous, "rendezvousBack")));
     }
     // The AIS-SART.
@@ -647,6 +746,24 @@ TEST_F(FiguresFollowOwnShip, EveryFigureOfEveryTargetEverywhere)
             expectDetails("detail page, ARPA", arpaAt, step);
         });
         ASSERT_NO_FATAL_FAILURE(click(below(tableItem, "backButton")));
+    }
+    // The radar's target whose course and speed are unknown: bearing and distance follow own
+    // ship, CPA and TCPA are unknown (the radar's, from its report, are no longer true).
+    {
+        SCOPED_TRACE("ARPA without course and speed");
+        const auto drifting = env.sdk->fakeTargets().target(ITarget::Arpa, kDriftingNumber);
+        ASSERT_NO_FATAL_FAILURE(select(drifting, "ARPA"));
+        QQuickItem* page = item("ARPA");
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            return besideCaption(page, "Name") == "DRIFT" && besideCaption(page, "DIST").endsWith(" NM");
+        })) << besideCaption(page, "Name").toStdString();
+        sail([&](int step) {
+            expectPage(page, "ARPA page, no motion", driftingAt, {arpaRows[0], arpaRows[1], arpaRows[2]}, step);
+            expectUnknown("ARPA page, no motion, CPA", besideCaption(page, "CPA"), step);
+            expectUnknown("ARPA page, no motion, TCPA", besideCaption(page, "TCPA"), step);
+            expectWholeTableFollows(step);
+        });
+        testsupport::screenshotIfAsked(window, "figures-arpa-without-motion");
     }
     // The DSC ships: the one that reports now and then, and the one heard only in its call.
     for (const auto& [mmsi, at] : {std::pair<uint64_t, QGeoCoordinate>{kReportingMmsi, reportingAt},
@@ -683,15 +800,6 @@ TEST_F(FiguresFollowOwnShip, CursorReadoutFollowsOwnShipWhileThePointerRests)
     ASSERT_TRUE(testsupport::waitActive(window));
     EcsSettings* ecs = lookup::settings()->ecsSettings();
 
-    // "53°59.520'N" and "003°00.000'E" in degrees; NaN for anything else.
-    const auto degrees = [](const QString& text) {
-        static const QRegularExpression dm(QStringLiteral("(\\d+)\u00b0(\\d+\\.\\d+)'([NSEW])"));
-        const auto m = dm.match(text);
-        if (!m.hasMatch())
-            return testsupport::kNaN;
-        const double value = m.captured(1).toDouble() + m.captured(2).toDouble() / 60.0;
-        return m.captured(3) == "S" || m.captured(3) == "W" ? -value : value;
-    };
     // Where the pointer is over the chart as it lies now.
     const QPoint pointer = testsupport::centreOf(chart) + QPoint(160, -120);
     const auto underPointer = [&] {
@@ -738,7 +846,7 @@ TEST_F(FiguresFollowOwnShip, CursorReadoutFollowsOwnShipWhileThePointerRests)
                        (std::isfinite(before) && std::abs(shown - before) <= tolerance);
             };
             // The place: to the thousandth of a minute shown.
-            const double lat = degrees(lines[0]), lon = degrees(lines[1]);
+            const double lat = followDegrees(lines[0]), lon = followDegrees(lines[1]);
             const double minute = 0.00051 / 60.0;
             EXPECT_TRUE(near(lat, place.latitude(), placeBefore.isValid() ? placeBefore.latitude() : testsupport::kNaN,
                              minute) &&

@@ -14,7 +14,10 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -197,10 +200,12 @@ protected:
     TargetsTableFiguresWhole() : MmsiWhole(true) {}
     // Targets whose figures are as wide as they come: a ship half the earth away, in the south
     // and the west, at AIS's highest speed on a course just short of north; a radar target a
-    // week and more from its closest approach.
+    // week and more from its closest approach (own ship stopped, the target creeping past 8.88 NM
+    // off at a tenth of a knot, 18888.8 min away).
     void wideFigures() const
     {
         env.app->GetOwnShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
+        env.app->GetOwnShip()->setSog(0.0);
         sim::InjectedTarget far;
         far.id = 244870999;
         far.name = "ANTIPODES";
@@ -212,12 +217,14 @@ protected:
         sim::InjectedTarget radar;
         radar.type = ITarget::Arpa;
         radar.id = 88;
-        radar.position = QGeoCoordinate(54.08, 3.18);
-        radar.cog = 278.8;
-        radar.sog = 0.8;
+        const double ahead = 0.1 * 18888.8 / 60.0, abeam = 8.88;
+        double lat = 0, lon = 0;
+        GeographicLib::Geodesic::WGS84().Direct(54.0, 3.0, std::atan2(ahead, abeam) * 180.0 / M_PI,
+                                                std::hypot(ahead, abeam) * 1852.0, lat, lon);
+        radar.position = QGeoCoordinate(lat, lon);
+        radar.cog = 270.0;
+        radar.sog = 0.1;
         radar.heading = 278.8;
-        radar.arpaCpa = 8.88;
-        radar.arpaTcpa = 18888.8;
         env.sdk->fakeTargets().inject(radar);
     }
 };

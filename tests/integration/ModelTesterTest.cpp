@@ -45,6 +45,7 @@
 #include "safety/AlertModel.h"
 #include "sensors/DeviceNodesSettings.h"
 #include "sensors/ObservationModel.h"
+#include "sensors/OwnShip.h"
 #include "sensors/SensorsListModel.h"
 #include "core/utils/SystemPaths.h"
 #include "settings/CommonData.h"
@@ -505,10 +506,12 @@ const std::vector<Case>& cases()
              env.markers->insertMarker({2, QGeoCoordinate(60.0, 10.8), 0, 0, 0});
              return static_cast<QAbstractItemModel*>(new MarkersModel(o));
          },
-         [](QAbstractItemModel* m, HostEnv&) {
+         [](QAbstractItemModel* m, HostEnv& env) {
              auto* model = static_cast<MarkersModel*>(m);
              model->createMarker(QGeoCoordinate(60.1, 10.9));
-             model->calculateMarkers(QGeoCoordinate(59.8, 10.6));
+             env.app->GetOwnShip()->initialize();  // binds the engine's own ship
+             env.app->GetOwnShip()->SetPosition(59.8, 10.6, 0, 0, 0, 0);
+             model->calculateMarkers();
              model->deleteMarker(1);
              model->updateMarkerPosition(3, QGeoCoordinate(60.2, 10.9));
              model->setMarkerLatitude(0, QString::fromUtf8("60\u00b006.000'N"));

@@ -7,7 +7,10 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 #include <set>
+
+#include <GeographicLib/Geodesic.hpp>
 
 #include "FakeLayers.h"
 #include "FakeTargets.h"
@@ -16,6 +19,7 @@
 #include "common/HostFixture.h"
 #include "common/TestSupport.h"
 #include "core/Lookup.h"
+#include "sensors/OwnShip.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/ISDKScene.h"
 #include "targets/AisModel.h"
@@ -326,8 +330,16 @@ TEST(AisModelWithoutCoreTest, FailuresAreLoggedAndTheRecordIsKept)
     EXPECT_TRUE(bare.logger->lines().empty());
 }
 
-TEST_F(AisModelTest, RendezvousTextsAndCentring)
+// The host's record names the ship and its warnings; CPA, TCPA, time and point are the target's
+// and own ship's when the page reads them: the time now plus the TCPA, own ship that far ahead.
+TEST_F(AisModelTest, RendezvousIsWorkedOutWhenItIsRead)
 {
+    constexpr int64_t kNowMs = 1700000000000;
+    model->setClock([] { return qint64(kNowMs); });
+    lookup::ownShip()->initialize();
+    lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
+    lookup::ownShip()->setCog(90.0);
+    lookup::ownShip()->setSog(12.0);
     RendezvousInfo info;
     info.id = 0;
     info.founded = false;
@@ -335,18 +347,33 @@ TEST_F(AisModelTest, RendezvousTextsAndCentring)
     EXPECT_TRUE(model->getRendezvousInfo().isEmpty());
     EXPECT_FALSE(model->centerToRendezvous());  // nothing to centre on
 
-    const std::pair<uint64_t, const char*> times[] = {
-        {0, "0s"}, {45, "45s"}, {60, "60s"}, {61, "1m 1sec"}, {3600, "60m 0sec"}, {3661, "1h 1m"}, {7200, "2h 0m"}};
+    // The host's figures, all of them out of date.
     info.founded = true;
-    info.id = 3;
+    info.id = 211000003;
     info.position = QGeoCoordinate(54.2, 3.3);
     info.cpaDistance = 0.25;
-    info.dateTime = 1700000000;
+    info.tcpaSeconds = 9999;
+    info.dateTime = 1600000000;
     info.shipName = L"NORDKAP";
+    auto ship = select(ATK_ClassA, 211000003);
+    ship->pinAttribute(TA_AisCpa, 0.4);
+    const std::pair<uint64_t, const char*> times[] = {
+        {0, "0s"}, {45, "45s"}, {60, "60s"}, {61, "1m 1sec"}, {3600, "60m 0sec"}, {3661, "1h 1m"}, {7200, "2h 0m"}};
     for (const auto& [seconds, text] : times) {
-        info.tcpaSeconds = seconds;
+        ship->pinAttribute(TA_AisTcpa, double(seconds) / 60.0);
         model->setRendezvousInfo(info);
-        EXPECT_EQ(model->getRendezvousInfo().value("TCPA").toString(), text) << seconds;
+        const QVariantMap map = model->getRendezvousInfo();
+        EXPECT_EQ(map.value("TCPA").toString(), text) << seconds;
+        EXPECT_EQ(map.value("CPA").toDouble(), 0.4) << seconds;
+        EXPECT_EQ(
+            map.value("DateTime").toString(),
+            QDateTime::fromSecsSinceEpoch(kNowMs / 1000 + int64_t(seconds)).toLocalTime().toString("hh:mm dd/MM/yyyy"))
+            << seconds;
+        double lat = 0, lon = 0;
+        GeographicLib::Geodesic::WGS84().Direct(54.0, 3.0, 90.0, 12.0 * double(seconds) / 3600.0 * 1852.0, lat, lon);
+        EXPECT_NEAR(map.value("LAT").toDouble(), lat, 1e-9) << seconds;
+        EXPECT_NEAR(map.value("LON").toDouble(), lon, 1e-9) << seconds;
+        EXPECT_FALSE(map.contains("NOTE"));
     }
     const struct
     {
@@ -359,29 +386,132 @@ TEST_F(AisModelTest, RendezvousTextsAndCentring)
         model->setRendezvousInfo(info);
         EXPECT_EQ(model->getRendezvousInfo().value("HAS_WARNING").toBool(), w.warning) << w.a << "," << w.b;
     }
-    const QVariantMap map = model->getRendezvousInfo();
-    EXPECT_EQ(map.value("CPA").toDouble(), 0.25);
-    EXPECT_EQ(map.value("LAT").toDouble(), 54.2);
-    EXPECT_EQ(map.value("SHIP_NAME").toString(), "NORDKAP");
-    EXPECT_EQ(map.value("DateTime").toString(),
-              QDateTime::fromSecsSinceEpoch(1700000000).toLocalTime().toString("hh:mm dd/MM/yyyy"));
-
-    // Not found but with data: still centred on the stored point.
-    info.founded = false;
-    model->setRendezvousInfo(info);
+    EXPECT_EQ(model->getRendezvousInfo().value("SHIP_NAME").toString(), "NORDKAP");
+    // Centred on the point as it is now: 2 h at 12 kn east.
     EXPECT_TRUE(model->centerToRendezvous());
     QGeoCoordinate centre;
     ASSERT_TRUE(lookup::sdkScene("main")->getCenter(centre));
+    EXPECT_NEAR(centre.longitude(), model->getRendezvousInfo().value("LON").toDouble(), 1e-9);
+    EXPECT_GT(centre.longitude(), 3.5);
+
+    // Not found but with data: still centred on the host's point.
+    info.founded = false;
+    model->setRendezvousInfo(info);
+    EXPECT_TRUE(model->centerToRendezvous());
+    ASSERT_TRUE(lookup::sdkScene("main")->getCenter(centre));
     EXPECT_NEAR(centre.latitude(), 54.2, 1e-9);
+}
+
+// What cannot be worked out now is said, never shown from the host's record: on the page, on the
+// chart (no point drawn) and by the centring.
+TEST_F(AisModelTest, RendezvousThatCannotBeWorkedOutNowSaysWhy)
+{
+    lookup::ownShip()->initialize();
+    lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
+    lookup::ownShip()->setCog(90.0);
+    lookup::ownShip()->setSog(12.0);
+    ISDKScene* main = lookup::sdkScene("main");
+    ASSERT_TRUE(main);
+    main->addCustomLayer(CLT_Rendezvous);
+    auto* layer = dynamic_cast<sim::FakeRendezvousLayer*>(main->getLayer(CLT_Rendezvous));
+    ASSERT_TRUE(layer);
+    auto ship = select(ATK_ClassA, 211000004);
+    RendezvousInfo info;
+    info.founded = true;
+    info.id = 211000004;
+    info.position = QGeoCoordinate(54.2, 3.3);
+    info.cpaDistance = 0.25;
+    info.tcpaSeconds = 600;
+    info.shipName = L"NORDKAP";
+    info.warningA = info.warningB = 1;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"the target gone", [&] { info.id = 211000099; }, "The target is no longer received"},
+        {"no CPA", [&] { ship->pinAttribute(TA_AisCpa, QVariant()); }, "CPA and TCPA of the target are unknown"},
+        {"TCPA undefined", [&] { ship->pinAttribute(TA_AisTcpa, kNaN); }, "CPA and TCPA of the target are unknown"},
+        {"own speed unknown", [&] { lookup::ownShip()->setSog(kNaN); }, "CPA and TCPA of the target are unknown"},
+        {"passed", [&] { ship->pinAttribute(TA_AisTcpa, -2.0); }, "The closest approach has passed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        info.id = 211000004;
+        ship->pinAttribute(TA_AisCpa, 0.3);
+        ship->pinAttribute(TA_AisTcpa, 5.0);
+        lookup::ownShip()->setSog(12.0);
+        c.make();
+        model->setRendezvousInfo(info);
+        const QVariantMap map = model->getRendezvousInfo();
+        EXPECT_EQ(keys(map), (std::set<QString>{"NOTE", "SHIP_NAME", "HAS_WARNING"}));
+        EXPECT_EQ(map.value("NOTE").toString(), c.note);
+        ASSERT_TRUE(layer->rendezvous);
+        EXPECT_FALSE(layer->rendezvous->founded);
+        EXPECT_FALSE(model->centerToRendezvous());
+    }
+}
+
+// The chart's point is handed over again as own ship moves, once for the values of a fix.
+TEST_F(AisModelTest, RendezvousPointFollowsOwnShipOnTheChart)
+{
+    lookup::ownShip()->initialize();
+    lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
+    lookup::ownShip()->setCog(90.0);
+    lookup::ownShip()->setSog(12.0);
+    model->initialize();
+    ISDKScene* main = lookup::sdkScene("main");
+    ASSERT_TRUE(main);
+    main->addCustomLayer(CLT_Rendezvous);
+    auto* layer = dynamic_cast<sim::FakeRendezvousLayer*>(main->getLayer(CLT_Rendezvous));
+    ASSERT_TRUE(layer);
+    auto ship = select(ATK_ClassA, 211000005);
+    ship->pinAttribute(TA_AisCpa, 0.3);
+    ship->pinAttribute(TA_AisTcpa, 30.0);
+    RendezvousInfo info;
+    info.founded = true;
+    info.id = 211000005;
+    model->setRendezvousInfo(info);
+    ASSERT_TRUE(layer->rendezvous && layer->rendezvous->founded);
+    EXPECT_EQ(layer->rendezvous->tcpaSeconds, 1800u);
+
+    // A fix: position, course and speed, the target's figures then.
+    lookup::ownShip()->SetPosition(54.1, 3.0, 0, 0, 0, 0);
+    lookup::ownShip()->setCog(0.0);
+    lookup::ownShip()->setSog(10.0);
+    ship->pinAttribute(TA_AisTcpa, 12.0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(layer->rendezvous && layer->rendezvous->founded);
+    double lat = 0, lon = 0;
+    GeographicLib::Geodesic::WGS84().Direct(54.1, 3.0, 0.0, 2.0 * 1852.0, lat, lon);
+    EXPECT_NEAR(layer->rendezvous->position.latitude(), lat, 1e-9);
+    EXPECT_NEAR(layer->rendezvous->position.longitude(), lon, 1e-9);
+    EXPECT_EQ(layer->rendezvous->tcpaSeconds, 720u);
+
+    // Once the host finds none, own ship's moves bring no point back.
+    info.founded = false;
+    model->setRendezvousInfo(info);
+    lookup::ownShip()->SetPosition(54.11, 3.0, 0, 0, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(layer->rendezvous->founded);
 }
 
 TEST_F(AisModelTest, RendezvousReachesTheLayerBeforeItIsAnnounced)
 {
     QSignalSpy received(model.get(), &AisModel::rendezvousInfoReceived);
+    lookup::ownShip()->initialize();
+    lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
+    lookup::ownShip()->setCog(90.0);
+    lookup::ownShip()->setSog(12.0);
+    auto ship = select(ATK_ClassA, 211000009);
+    ship->pinAttribute(TA_AisCpa, 0.3);
+    ship->pinAttribute(TA_AisTcpa, 1.5);
     RendezvousInfo info;
-    info.id = 9;
+    info.id = 211000009;
     info.founded = true;
-    info.tcpaSeconds = 90;
     // No rendezvous layer on the scene yet: kept, not announced, still given out.
     model->setRendezvousInfo(info);
     EXPECT_EQ(received.count(), 0);
@@ -397,7 +527,7 @@ TEST_F(AisModelTest, RendezvousReachesTheLayerBeforeItIsAnnounced)
     model->setRendezvousInfo(info);
     ASSERT_EQ(received.count(), 1);
     EXPECT_TRUE(received[0][0].toBool());
-    EXPECT_EQ(layer->rendezvous->id, 9u);
+    EXPECT_EQ(layer->rendezvous->id, 211000009u);
     info.founded = false;
     model->setRendezvousInfo(info);
     ASSERT_EQ(received.count(), 2);
@@ -424,8 +554,6 @@ TEST_F(AisModelTest, ArpaTargetMapAndItsTcpaText)
     t.type = ITarget::Arpa;
     t.id = 4;
     t.position = QGeoCoordinate(54.1, 3.1);
-    t.arpaCpa = 0.7;
-    t.arpaTcpa = 12.5;
     auto target = env->sdk->fakeTargets().inject(t);
     target->pinAttribute(TA_ArpaTcpa, 12.5);
     target->pinAttribute(TA_ArpaReference, true);

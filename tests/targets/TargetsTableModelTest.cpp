@@ -78,8 +78,6 @@ protected:
         t.type = ITarget::Arpa;
         t.id = id;
         t.position = QGeoCoordinate(54.1, 3.1);
-        t.arpaCpa = cpa;
-        t.arpaTcpa = tcpa;
         auto target = engine().inject(t);
         target->pinAttribute(TA_ArpaNumber, static_cast<int>(id));
         target->pinAttribute(TA_ArpaCpa, cpa);
@@ -456,8 +454,6 @@ TEST_F(TargetsTableTest, EveryTargetBehindAStandingAlertIsMarkedFirstAndSaysWhy)
         t.status = status;
         if (type == ITarget::Arpa) {
             t.arpaStatus = id == 8 ? ATS_Lost : ATS_Tracking;
-            t.arpaCpa = 0.1;
-            t.arpaTcpa = 3.0;
         }
         engine().inject(t);
     };

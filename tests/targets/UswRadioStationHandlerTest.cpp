@@ -461,7 +461,8 @@ TEST_F(UswTest, ACallWithoutAPositionAlarmsAtOnceAndIsPlacedWhenAPositionComes)
 // alarm says where it is, from the moment the AIS position is known: at the call when its AIS
 // target reported before, at its AIS target's first position when that comes later (also after
 // the ship's AIS reported without one), at the start when a stored call finds its AIS target
-// known. Never only at the handler's next tick.
+// known, at its AIS target's first report after the start when it does not. Never only at the
+// handler's next tick.
 TEST_F(UswTest, ACallWithoutAPositionIsOnTheChartAsSoonAsItsAisPositionIsKnown)
 {
     struct Case
@@ -506,12 +507,15 @@ TEST_F(UswTest, ACallWithoutAPositionIsOnTheChartAsSoonAsItsAisPositionIsKnown)
         EXPECT_NEAR(centre.latitude(), lat, 1e-5);
     }
 
-    // A restart, the call stored with its position unknown, the AIS target known by then.
+    // A restart, the calls stored with their positions unknown, one AIS target known by then, the
+    // other heard after the start.
     SCOPED_TRACE("a restart");
     handler->initialize();
+    const uint64_t later = ++mmsi;
+    heard("CDDSC,12," + std::to_string(later) + "0,12,05,00,,1007,,,S,");
     ++mmsi;
     heard("CDDSC,12," + std::to_string(mmsi) + "0,12,05,00,,1007,,,S,");
-    ASSERT_TRUE(alarmStands(mmsi));
+    ASSERT_TRUE(alarmStands(mmsi) && alarmStands(later));
     sim::InjectedTarget known;
     known.id = mmsi;
     known.position = QGeoCoordinate(54.7, 3.4);
@@ -526,6 +530,15 @@ TEST_F(UswTest, ACallWithoutAPositionIsOnTheChartAsSoonAsItsAisPositionIsKnown)
     EXPECT_TRUE(back->getPosition(placed));
     EXPECT_NEAR(placed.latitude(), 54.7, 1e-9);
     EXPECT_EQ(layer()->targets.count(mmsi), 1u) << "on the chart at the start";
+    EXPECT_EQ(layer()->targets.count(later), 0u);
+    known.id = later;
+    known.position = QGeoCoordinate(54.8, 3.4);
+    env->sdk->fakeTargets().inject(known);
+    restarted.aisTargetHeard();  // as the intake calls it at each AIS sentence
+    ASSERT_TRUE(restarted.getTarget(static_cast<unsigned long>(later), back));
+    EXPECT_TRUE(back->getPosition(placed));
+    EXPECT_NEAR(placed.latitude(), 54.8, 1e-9);
+    EXPECT_EQ(layer()->targets.count(later), 1u) << "on the chart at its AIS target's report";
 }
 
 // Positions no ship has, as the station sends them: a quadrant digit other than 0-3, 60 or more

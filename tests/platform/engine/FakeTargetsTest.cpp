@@ -138,18 +138,23 @@ TEST(FakeTargetsTest, NoCalculationSwitchAndMissingOwnPositionLeaveCpaOut)
 }
 
 // Own ship moves between the engine's ticks: bearing, relative bearing, distance, CPA and TCPA
-// are worked out when read, from where own ship is then, along the geodesic; the radar's own
-// figures stand only where its target's course or speed is unknown, aged since its report. A
-// target the module still holds once the engine is gone answers none.
+// are worked out when read, from where own ship is then, along the geodesic. A radar target whose
+// course or speed is unknown has no CPA/TCPA, whatever the radar said at its report, and raises
+// no alarm on it. A target the module still holds once the engine is gone answers none.
 TEST(FakeTargetsTest, FiguresAreOwnShipsAtTheMomentTheyAreRead)
 {
     std::shared_ptr<ITarget> kept;
     {
         TargetsFixture f;
         const auto still = f.report(211000001, 1.0, 2.0, kNaN, 0.0);
+        // Dead ahead, closing by the radar's word (0.3 NM in 6 min): inside any alarm limit.
         f.engine->arpaManager()->addSentences("radar1", {ttm("04,1.0,0.0,R,,,R,0.3,6.0,N,,T,,100000.00,A")});
         f.tickAt(0);
+        std::shared_ptr<ITarget> radar;
+        ASSERT_TRUE(f.engine->arpaManager()->getTarget(4, radar));
         const QGeoCoordinate at = f.at(1.0, 2.0);
+        QGeoCoordinate radarAt;
+        ASSERT_TRUE(radar->getPosition(radarAt));
         for (const double run : {0.1, 0.2, 0.3}) {
             SCOPED_TRACE(run);
             f.setOwnShip(0.0, run, 0.0, 12.0);
@@ -163,13 +168,16 @@ TEST(FakeTargetsTest, FiguresAreOwnShipsAtTheMomentTheyAreRead)
             EXPECT_NEAR(f.number(still, 52046), nm, 1e-6);
             EXPECT_NEAR(f.number(still, 52049), nm * std::sin(azimuth * M_PI / 180.0), 1e-6);
             EXPECT_NEAR(f.number(still, 52050), 60.0 * nm * std::cos(azimuth * M_PI / 180.0) / 12.0, 1e-6);
+            GeographicLib::Geodesic::WGS84().Inverse(own.latitude(), own.longitude(), radarAt.latitude(),
+                                                     radarAt.longitude(), metres);
+            EXPECT_NEAR(f.number(radar, 52046), metres / 1852.0, 1e-6);
+            EXPECT_FALSE(f.has(radar, 52047));
+            EXPECT_FALSE(f.has(radar, 52048));
         }
-        std::shared_ptr<ITarget> radar;
-        ASSERT_TRUE(f.engine->arpaManager()->getTarget(4, radar));
-        EXPECT_NEAR(f.number(radar, 52047), 0.3, 1e-9);
-        EXPECT_NEAR(f.number(radar, 52048), 6.0, 1e-9);
-        f.nowMs += 30000;
-        EXPECT_NEAR(f.number(radar, 52048), 5.5, 1e-9);
+        f.tickAt(30);
+        EXPECT_FALSE(f.has(radar, 52047));
+        EXPECT_FALSE(f.has(radar, 52048));
+        EXPECT_EQ(f.alerts->alert("CPA-ARPA4", 3050), nullptr);
         kept = still;
     }
     for (int code : {52044, 52045, 52046, 52049, 52050})

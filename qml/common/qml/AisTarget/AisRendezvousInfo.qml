@@ -4,8 +4,9 @@ import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Voyage"
 import "TargetFormat.js" as Format
 
-// The rendezvous the host found with an AIS target: where and when, the closest approach, and a
-// warning when the point lies in an unsafe area.
+// The rendezvous the host found with an AIS target: where and when, the closest approach, as
+// they are now, and a warning when the point lies in an unsafe area; why not, when they cannot be
+// worked out now.
 Rectangle {
     id: page
     objectName: "AisRendezvousInfo"
@@ -47,6 +48,14 @@ Rectangle {
                 textFormat: Text.PlainText
                 text: modelData[0] + ": " + modelData[1]
             }
+        }
+        LabelZintra {
+            objectName: "rendezvousNote"
+            Layout.fillWidth: true
+            visible: text !== ""
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            text: Format.text(page.info, "NOTE", "")
         }
         LabelZintra {
             objectName: "rendezvousWarning"
