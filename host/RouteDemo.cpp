@@ -24,10 +24,14 @@ bool RouteDemo::start(const QString& what)
             return false;
         connect(m_printer, SIGNAL(showInfo(QString)), this, SLOT(printInfo(QString)));
         connect(m_printer, SIGNAL(documentChanged()), this, SLOT(documentReady()));
-        // The list page's "Print".
-        m_printer->setProperty("prevMode", 0);
-        QMetaObject::invokeMethod(m_printer, "prepareRouteListToPrint");
-        m_list->setProperty("widgetMode", 9);
+        // The list fills from the store after the module's start: stored routes are waited for,
+        // as the officer's "Print" is off until then.
+        auto* rows = qobject_cast<QAbstractItemModel*>(m_list);
+        if (rows && rows->rowCount() == 0 && m_driver.storedRoutes() > 0) {
+            m_waitForRows = connect(rows, &QAbstractItemModel::rowsInserted, this, &RouteDemo::printList);
+            return true;
+        }
+        printList();
         return true;
     }
     if (what == QLatin1String("Receive")) {
@@ -59,6 +63,15 @@ bool RouteDemo::start(const QString& what)
         return true;
     }
     return false;
+}
+
+// The list page's "Print".
+void RouteDemo::printList()
+{
+    disconnect(m_waitForRows);
+    m_printer->setProperty("prevMode", 0);
+    QMetaObject::invokeMethod(m_printer, "prepareRouteListToPrint");
+    m_list->setProperty("widgetMode", 9);
 }
 
 void RouteDemo::findCharts()

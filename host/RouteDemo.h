@@ -20,6 +20,8 @@ public:
 
 private slots:
     void printInfo(const QString& text);
+    // The list page's "Print" once the list holds the stored routes.
+    void printList();
     void documentReady();
     void encsBusyChanged();
     // "Charts by route" on the first row and "Find charts", or why not.

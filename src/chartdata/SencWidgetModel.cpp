@@ -12,7 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QPrinter>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QTemporaryFile>
 #include <QTextDocument>
 #include <QRegularExpression>
@@ -782,14 +783,15 @@ void SencWidgetModel::exportReport(const QString& path)
         temporary.close();
         const QString html = QString::fromStdWString(m_report.html);
         ok = m_pdfPrinter ? m_pdfPrinter(html, temporary.fileName()) : [&] {
+            // A PDF writer, not a printer object: making one asks the print server for its
+            // default printer, and this is the window's thread.
             QTextDocument document;
             document.setHtml(html);
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setPageSize(QPageSize(QPageSize::A4));
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(temporary.fileName());
-            document.print(&printer);
-            return printer.printerState() != QPrinter::Error;
+            QPdfWriter writer(temporary.fileName());
+            writer.setResolution(1200);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            document.print(&writer);
+            return true;
         }();
         ok = ok && QFileInfo(temporary.fileName()).size() > 0;
         // rename(2) replaces an older report in one step.

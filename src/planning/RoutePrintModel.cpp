@@ -11,12 +11,10 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QTextDocument>
-#include <QThread>
 #include <QThreadPool>
 
 #include <cstdio>
 #include <ctime>
-#include <sys/prctl.h>
 
 #include "core/GuiRoot.h"
 #include "core/Log.h"
@@ -281,13 +279,17 @@ RoutePrintModel::RoutePrintModel(QObject* parent)
       m_clock([] { return QDateTime::currentDateTime(); })
 {
     m_columns.fill(true);
-    connect(&m_printerLookup, &QFutureWatcher<QVector<PrinterEntry>>::finished, this, &RoutePrintModel::printersFound);
 }
 
 RoutePrintModel::~RoutePrintModel()
 {
-    if (m_job)
-        m_job->wait();
+    // One bound for both: a print server that never answers holds neither this end nor the
+    // application's.
+    m_printSupport.stop();
+    m_pdf.stop();
+    const QDeadlineTimer deadline(PrintThread::kStopMs);
+    m_printSupport.wait(deadline);
+    m_pdf.wait(deadline);
 }
 
 bool RoutePrintModel::initialize()
@@ -319,22 +321,24 @@ void RoutePrintModel::updatePrinterLists()
 {
     m_printersAsked = true;
     // One lookup at a time; one asked for meanwhile follows it.
-    if (m_printerLookup.isRunning()) {
+    if (m_lookingUp) {
         m_lookAgain = true;
         return;
     }
     m_lookAgain = false;
-    // On the pool: the print server may take minutes to answer, or never.
+    m_lookingUp = true;
+    // Off the window's thread: the print server may take minutes to answer, or never.
     const PrinterSource source = m_printerSource;
-    m_printerLookup.setFuture(
-        runOnPool(*QThreadPool::globalInstance(), [source] { return source ? source() : QVector<PrinterEntry>(); }));
+    m_printSupport.run([this, source]() -> PrintThread::Step {
+        QVector<PrinterEntry> found = source ? source() : QVector<PrinterEntry>();
+        return [this, found = std::move(found)] { printersFound(found); };
+    });
 }
 
-void RoutePrintModel::printersFound()
+void RoutePrintModel::printersFound(const QVector<PrinterEntry>& found)
 {
-    const QFuture<QVector<PrinterEntry>> found = m_printerLookup.future();
-    handOverAcquire(found);
-    m_printers = found.resultCount() > 0 ? found.result() : QVector<PrinterEntry>();
+    m_lookingUp = false;
+    m_printers = found;
     m_printerNames = QStringList{tr("Save to PDF")};
     for (const PrinterEntry& entry : m_printers)
         m_printerNames << entry.name;
@@ -479,8 +483,8 @@ void RoutePrintModel::onPrintClicked()
         LOG_W << "print job already in progress";
         return;
     }
-    // The printer object is made on the job's thread: making one asks the print server for its
-    // default printer.
+    // The printer object is made on the print support thread: making one asks the print server
+    // for its default printer.
     std::function<void(QPrinter&)> select;
     QString file;
     if (m_printerIndex >= 1) {
@@ -527,62 +531,62 @@ bool printDocument(const QString& html, QPagedPaintDevice& device)
 
 void RoutePrintModel::startJob(std::function<void(QPrinter&)> select, const QString& file)
 {
-    if (m_job)
-        m_job->wait();
     const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Orientation(m_orientation), QMarginsF(8, 10, 8, 12),
                              QPageLayout::Millimeter);
     // A printer's at the screen's resolution: the PDF's too, with no printer object, which would
     // ask the print server for its default printer.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int dpi = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
-    m_job.reset(QThread::create([this, select = std::move(select), file, layout, dpi]() mutable {
-        ::prctl(PR_SET_NAME, "RoutePrintM print", 0, 0, 0);
-        QString html;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            html = m_document;
-        }
-        QString message;
-        if (file.isEmpty()) {
+    // The job works on copies: a job left behind by the model's end touches nothing of it.
+    const QString html = document();
+    const auto reported = [this](const QString& message) -> PrintThread::Step {
+        return [this, message] {
+            setIsPrinting(false);
+            emit showInfo(message);
+        };
+    };
+    if (file.isEmpty()) {
+        // Qt loads its print support plug-in at the first use, unguarded: every use of it, the
+        // printer list's too, is on this one thread.
+        m_printSupport.run([select = std::move(select), layout, html, reported] {
             QPrinter printer(QPrinter::ScreenResolution);
             if (select)
                 select(printer);
             printer.setPageOrientation(layout.orientation());
             printer.setPageSize(layout.pageSize());
             printer.setPageMargins(layout.margins(), QPageLayout::Millimeter);
-            const bool printed = printDocument(html, printer);
-            message = printed ? tr("Print job has formed") : tr("Print failure: ") + tr("printer not available");
-        } else {
-            // The PDF is made in memory and handed to the writer whole: it lands in a fresh hidden
-            // file beside its place, which then takes the name. Neither step goes through a link
-            // a medium holds at either name.
-            QBuffer pdf;
-            pdf.open(QIODevice::WriteOnly);
-            bool made = false;
-            {
-                QPdfWriter writer(&pdf);
-                writer.setResolution(dpi);
-                writer.setPageLayout(layout);
-                made = printDocument(html, writer);
-            }
-            const QByteArray data = pdf.data();
-            AtomicWriter::Result written{false, AtomicWriter::Step::Open, QStringLiteral("the document is not whole")};
-            if (made && completePdf(data))
-                written = m_writer.write(file, data);
-            if (written) {
-                message = tr("Document sent to media");
-            } else {
-                LOG_E << "PDF not written: " << file << ": " << written.error;
-                message = tr("Print failure: ") + tr("cannot write file");
-            }
-        }
-        postTo(this, [this, message] {
-            setIsPrinting(false);
-            emit showInfo(message);
+            // A printer the print server does not know (or no longer answers for) falls back to
+            // a PDF of no file, which is not painted on.
+            const bool known = !printer.outputFileName().isEmpty() || !QPrinterInfo(printer).isNull();
+            const bool printed = known && printDocument(html, printer);
+            return reported(printed ? tr("Print job has formed") : tr("Print failure: ") + tr("printer not available"));
         });
-    }));
-    m_job->setObjectName(QStringLiteral("RoutePrintM print"));
-    m_job->start();
+        return;
+    }
+    // No print support here: a PDF is not held by a print server that never answers.
+    m_pdf.run([file, layout, dpi, html, reported, medium = m_writer] {
+        // The PDF is made in memory and handed to the writer whole: it lands in a fresh hidden
+        // file beside its place, which then takes the name. Neither step goes through a link
+        // a medium holds at either name. A job cut by the process's end leaves the old file or
+        // none, and reports nothing.
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        bool made = false;
+        {
+            QPdfWriter writer(&pdf);
+            writer.setResolution(dpi);
+            writer.setPageLayout(layout);
+            made = printDocument(html, writer);
+        }
+        const QByteArray data = pdf.data();
+        AtomicWriter::Result written{false, AtomicWriter::Step::Open, QStringLiteral("the document is not whole")};
+        if (made && completePdf(data))
+            written = medium.write(file, data);
+        if (written)
+            return reported(tr("Document sent to media"));
+        LOG_E << "PDF not written: " << file << ": " << written.error;
+        return reported(tr("Print failure: ") + tr("cannot write file"));
+    });
 }
 
 void RoutePrintModel::cleanup()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QStringList>
@@ -14,9 +15,9 @@
 
 #include "core/utils/AtomicWriter.h"
 #include "korvel/routes/Route.h"
+#include "planning/PrintThread.h"
 
 class QPrinter;
-class QThread;
 
 namespace korvel::ecs::gui {
 
@@ -62,8 +63,9 @@ using PrinterSource = std::function<QVector<PrinterEntry>()>;
 // their output: a system printer, or a PDF file on removable media, made whole in memory and
 // written through the atomic writer.
 // Documents are built on the global pool from copies; only the latest request's document is
-// kept. A print job runs on a thread of its own, which the destructor waits for; what it reports
-// reaches the model on the GUI thread.
+// kept. Every call into Qt's print support (the printer list, a printer's job) runs on the one
+// thread "Print support", a PDF's job on "Print to PDF": the model's end waits for neither past
+// PrintThread's bound. What a job reports reaches the model on the GUI thread.
 class RoutePrintModel : public QObject
 {
     Q_OBJECT
@@ -94,7 +96,8 @@ public:
     quint64 generation() const { return m_generation.load(); }
 
     // The system's printers unless replaced (before the list is first asked for). Asked on the
-    // pool, never at the start: the first time the page asks for the list, and at each update.
+    // print support thread, never at the start: the first time the page asks for the list, and at
+    // each update.
     void setPrinterSource(PrinterSource source) { m_printerSource = std::move(source); }
     static QVector<PrinterEntry> systemPrinters();
     // "Now" of the PDF file name.
@@ -138,7 +141,7 @@ private:
     void printFailure(const QString& why, const char* log);
     // Runs the job; `file` is the PDF to make, empty for a printer.
     void startJob(std::function<void(QPrinter&)> select, const QString& file);
-    void printersFound();
+    void printersFound(const QVector<PrinterEntry>& found);
 
     mutable std::mutex m_mutex;  // the document text
     std::atomic<quint64> m_generation{0};
@@ -155,14 +158,15 @@ private:
     int m_mediaIndex = -1;
     bool m_isPrinting = false;
     PrinterSource m_printerSource;
-    QFutureWatcher<QVector<PrinterEntry>> m_printerLookup;
+    bool m_lookingUp = false;
     bool m_printersAsked = false;
     bool m_lookAgain = false;
     std::function<QDateTime()> m_clock;
     // Media may hold links at any name: one there is replaced, never written through.
     AtomicWriter m_writer{AtomicWriter::Links::Replace};
-    // The print job; QTextDocument needs a QThread (its layout starts timers).
-    std::unique_ptr<QThread> m_job;
+    // Declared last: they stop first, while the rest is still there.
+    PrintThread m_printSupport{this, QStringLiteral("Print support")};
+    PrintThread m_pdf{this, QStringLiteral("Print to PDF")};
 };
 
 }  // namespace korvel::ecs::gui

@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "ChartDataFixture.h"
 #include "chartdata/SencWidgetModel.h"
+#include "common/HungListener.h"
 #include "common/ScopedZone.h"
 #include "common/TestSupport.h"
 
@@ -98,7 +100,13 @@ TEST(ReportTest, ExportPrintsANewPdfOrKeepsTheOldOne)
     EXPECT_EQ(model.reportFileName(env.media), target);
 
     QSignalSpy info(&model, &SencWidgetModel::showInfo);
-    model.exportReport(env.media);
+    {
+        // The export runs on the window's thread: it asks no print server, which may never answer.
+        QTemporaryDir dir;
+        testsupport::HungPrintServer server(dir.filePath("print_server"));
+        model.exportReport(env.media);
+        EXPECT_FALSE(server.asked()) << "the export asked the print server";
+    }
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info.takeFirst().at(0).toString(), "Export completed.");
     QFile pdf(target);

@@ -10,13 +10,19 @@
 
 #include <QFile>
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "common/TestSupport.h"
 
 namespace testsupport {
 
@@ -159,6 +165,51 @@ private:
     int m_socket = -1;
     bool m_full = false;
     std::vector<int> m_waiting;
+};
+
+// A print server that takes every connection and never answers, where Qt's print support looks
+// for one (libcups reads CUPS_SERVER at each thread's first use). It lets go of its connections
+// when the case lets go of it, or after ten seconds, so that an end that waits for it shows as
+// one that took that long rather than holding the case.
+class HungPrintServer
+{
+public:
+    explicit HungPrintServer(const QString& path) : m_listener(std::make_unique<HungListener>(path))
+    {
+        qputenv("CUPS_SERVER", QFile::encodeName(path));
+        m_letting = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_letGo.wait_for(lock, std::chrono::milliseconds(testsupport::scaled(10000)), [this] { return m_free; });
+            m_askedBefore = m_listener->taken() > 0;
+            m_listener.reset();
+        });
+    }
+    ~HungPrintServer()
+    {
+        letGo();
+        m_letting.join();
+        qunsetenv("CUPS_SERVER");
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_free = true;
+        m_letGo.notify_all();
+    }
+    // Whether anything connected to it, before or after it let go.
+    bool asked() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_listener ? m_listener->taken() > 0 : m_askedBefore;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_letGo;
+    bool m_free = false;
+    bool m_askedBefore = false;
+    std::unique_ptr<HungListener> m_listener;
+    std::thread m_letting;
 };
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -918,6 +919,63 @@ TEST_F(HostProgramTest, KillingTheSystemBusNeverEndsTheModule)
     const int told = m_output.count("the system bus is gone");
     EXPECT_GE(told, 1) << m_output.toStdString();
     EXPECT_LE(told, m_output.count("the system bus is back") + 1) << m_output.toStdString();
+}
+
+// A print server that takes every connection and never answers, where Qt's print support finds
+// it (libcups reads CUPS_SERVER); its lookups wait two minutes there. The officer's tap on the
+// route list's "Print" opens the print page, whose printer list asks that server; a save of the
+// route list onto the medium works meanwhile; the end is taken on time at SIGTERM and at
+// --exit-after, whatever the server does.
+TEST_F(HostProgramTest, AHungPrintServerHoldsNeitherTheSavingNorTheEnd)
+{
+    const QString demo = testsupport::sourceDir() + "/data/routes/Skarvel_Sound_East.rtz";
+    testsupport::HungListener server(m_config.filePath("print_server"));
+    ASSERT_TRUE(server.listening());
+    QProcessEnvironment env = m_host.processEnvironment();
+    env.insert("CUPS_SERVER", m_config.filePath("print_server"));
+    m_host.setProcessEnvironment(env);
+    struct Case
+    {
+        const char* what;
+        QStringList arguments;
+        QString shown;  // once shown, the run is ended
+        bool bySignal;
+    };
+    const Case cases[] = {
+        {"the officer's tap on Print, the run ended by SIGTERM",
+         {"--open-page", "Routes", "--press-keys", "Click print"},
+         "ecs-host: tapped print",
+         true},
+        {"the route list saved onto the medium, the run ended by --exit-after",
+         {"--open-page", "Routes/Print", "--exit-after", "30"},
+         "ecs-host: route pages: Document sent to media",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t asked = server.taken();
+        start(QStringList{"--no-nmea", "--route", demo} + c.arguments);
+        ASSERT_TRUE(readUntil(c.shown).contains(c.shown)) << m_output.toStdString();
+        ASSERT_TRUE(testsupport::waitFor([&] { return server.taken() > asked; }, 20000))
+            << "the print page never asked the print server:\n"
+            << m_output.toStdString();
+        if (c.bySignal) {
+            ASSERT_TRUE(testsupport::signalProcess(m_host.processId(), SIGTERM));
+        }
+        ASSERT_TRUE(readUntil("ecs-host: quit ").contains("ecs-host: quit ")) << m_output.toStdString();
+        QElapsedTimer exiting;
+        exiting.start();
+        const bool ended = m_host.waitForFinished(testsupport::scaled(60000));
+        m_output += QString::fromLocal8Bit(m_host.readAll());
+        std::printf("[ figures  ] %s: the end took %lld ms after the quit\n", c.what,
+                    static_cast<long long>(exiting.elapsed()));
+        ASSERT_TRUE(ended) << m_output.toStdString();
+        if (kBoundsHold) {
+            EXPECT_LT(exiting.elapsed(), hostrun::kExitWorkMs) << "the end waited:\n" << m_output.toStdString();
+        }
+        EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+        EXPECT_TRUE(m_output.contains("ecs-host: stopped")) << m_output.toStdString();
+    }
 }
 
 // The daemon stopped (SIGSTOP) as the module's connection arrives, once its AUTH line has gone to

@@ -13,15 +13,24 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
+#include <thread>
 
 #include "common/HostFixture.h"
+#include "common/HungListener.h"
 #include "common/TestSupport.h"
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
+#include "core/utils/AtomicWriter.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/EcsUtils.h"
 #include "planning/EditorFixture.h"
 #include "planning/HTMLFormatter.h"
@@ -37,6 +46,7 @@ namespace {
 using namespace korvel::ecs::gui;
 using ecsUtils::latToStr;
 using ecsUtils::lonToStr;
+using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::EcsSettings;
 using Table = QList<QStringList>;
 
@@ -593,19 +603,24 @@ TEST_F(RoutePdfTest, AnInjectedPrinterPrints)
 }
 
 // The print server may take minutes to answer, or never answer: the start asks it nothing, the
-// list is asked on the pool when the page first shows it (answered at once with what is known),
-// and a print to a printer makes and points its printer on the job's thread.
+// list is asked off the window's thread when the page first shows it (answered at once with what
+// is known), and a print to a printer makes and points its printer off it too. Qt loads its print
+// support at the first use without a guard: the list and the printer are used on one thread.
 TEST_F(RoutePdfTest, ThePrintServerIsAskedNothingAtTheStartNorOnTheWindowsThread)
 {
     const QString out = media.path() + "/printer.pdf";
     QThread* const window = QThread::currentThread();
     auto asked = std::make_shared<std::atomic<int>>(0);
     auto onWindow = std::make_shared<std::atomic<int>>(0);
-    print->setPrinterSource([out, window, asked, onWindow] {
+    auto listedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    auto printedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    print->setPrinterSource([out, window, asked, onWindow, listedOn, printedOn] {
         ++*asked;
         *onWindow += QThread::currentThread() == window ? 1 : 0;
-        return QVector<PrinterEntry>{{"Bridge printer", [out, window, onWindow](QPrinter& printer) {
+        *listedOn = QThread::currentThread();
+        return QVector<PrinterEntry>{{"Bridge printer", [out, window, onWindow, printedOn](QPrinter& printer) {
                                           *onWindow += QThread::currentThread() == window ? 1 : 0;
+                                          *printedOn = QThread::currentThread();
                                           printer.setOutputFormat(QPrinter::PdfFormat);
                                           printer.setOutputFileName(out);
                                       }}};
@@ -623,6 +638,122 @@ TEST_F(RoutePdfTest, ThePrintServerIsAskedNothingAtTheStartNorOnTheWindowsThread
     EXPECT_EQ(printed(), "Print job has formed");
     expectValidPdf(out);
     EXPECT_EQ(*onWindow, 0) << "the print server asked on the window's thread";
+    EXPECT_EQ(listedOn->load(), printedOn->load()) << "the print support used from two threads";
+}
+
+// A medium whose writes hang: the writer's step waits until the case lets go, or ten seconds.
+struct HeldMedium
+{
+    std::mutex mutex;
+    std::condition_variable letGo;
+    bool held = false;
+    bool free = false;
+
+    AtomicWriter::Fault fault()
+    {
+        return [this](AtomicWriter::Step step, const QString&) {
+            if (step != AtomicWriter::Step::Write)
+                return QString();
+            std::unique_lock<std::mutex> lock(mutex);
+            held = true;
+            letGo.wait_for(lock, std::chrono::milliseconds(testsupport::scaled(10000)), [this] { return free; });
+            return QString();
+        };
+    }
+    bool isHeld()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return held;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        free = true;
+        letGo.notify_all();
+    }
+};
+
+// Work held by an outside party holds neither the model's end nor the application's, whose end
+// waits for Qt's global pool without a bound. A PDF still saves while the printer list hangs, and
+// one held past the model's end lands whole.
+TEST_F(RoutePdfTest, HeldWorkHoldsNeitherTheModelsEndNorTheApplications)
+{
+    edit(editortest::straightRoute(L"held", 20));
+    const QString usb = media.path() + "/USB/";
+    const QString pdf = usb + "Straight_0_09.12.26_14-05-30";
+    HeldMedium medium;
+    const auto newModel = [this] {
+        print = std::make_unique<RoutePrintModel>();
+        print->setClock([] { return QDateTime(QDate(2026, 12, 9), QTime(14, 5, 30), Qt::LocalTime); });
+        info = std::make_unique<QSignalSpy>(print.get(), &RoutePrintModel::showInfo);
+        print->initialize();
+        routeDocument();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> hold;
+        bool byServer;
+    };
+    const Case cases[] = {
+        {"the printer list from a print server that never answers",
+         [&] {
+             EXPECT_EQ(print->getPrinterList(), QStringList{"Save to PDF"});
+             // Saving onto a medium needs no print server.
+             print->setMediaIndex(0);
+             EXPECT_EQ(printed(), "Document sent to media");
+             expectValidPdf(pdf);
+             QFile::remove(pdf);
+         },
+         true},
+        {"a printer's job on that server",
+         [&] {
+             print->setPrinterSource([] {
+                 return QVector<PrinterEntry>{
+                     {"Bridge printer", [](QPrinter& printer) { printer.setPrinterName("Bridge printer"); }}};
+             });
+             QSignalSpy lists(print.get(), &RoutePrintModel::printerListChanged);
+             print->updatePrinterLists();
+             ASSERT_TRUE(lists.count() == 1 || lists.wait(testsupport::scaled(10000)));
+             print->onPrinterChanged(1);
+             print->onPrintClicked();
+         },
+         true},
+        {"a PDF's job on a medium that holds its write",
+         [&] {
+             print->writer().setFault(medium.fault());
+             print->setMediaIndex(0);
+             print->onPrintClicked();
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::HungPrintServer server(media.filePath(QStringLiteral("cups%1.sock").arg(n++)));
+        newModel();
+        c.hold();
+        ASSERT_TRUE(testsupport::waitFor([&] { return c.byServer ? server.asked() : medium.isHeld(); }, 10000));
+        QElapsedTimer ending;
+        ending.start();
+        print.reset();
+        EXPECT_LT(ending.elapsed(), 5000) << "the model's end waited";
+        EXPECT_TRUE(korvel::ecs::waitForPool(*QThreadPool::globalInstance(), testsupport::scaled(1000)))
+            << "the application's end would wait";
+    }
+    medium.release();
+    // The PDF left behind at the model's end is written whole.
+    ASSERT_TRUE(testsupport::waitFor([&] { return mediumFiles() == QStringList{QFileInfo(pdf).fileName()}; }, 20000))
+        << mediumFiles().join(", ").toStdString();
+    expectValidPdf(pdf);
+    // What was left behind ends once let go of.
+    EXPECT_TRUE(testsupport::waitFor(
+        [] {
+            const QStringList names = testsupport::threadNames();
+            return !names.contains("Print support") && !names.contains("Print to PDF");
+        },
+        20000))
+        << testsupport::threadNames().join(", ").toStdString();
 }
 
 // The job's thread ends before the model goes; its report is then dropped.

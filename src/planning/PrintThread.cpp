@@ -1,0 +1,102 @@
+#include "planning/PrintThread.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <exception>
+#include <mutex>
+#include <utility>
+
+#include "core/Log.h"
+#include "core/utils/HandOver.h"
+
+namespace korvel::ecs::gui {
+
+struct PrintThread::State
+{
+    std::mutex mutex;
+    bool stopped = false;
+};
+
+PrintThread::PrintThread(QObject* owner, QString name)
+    : m_owner(owner), m_name(std::move(name)), m_state(std::make_shared<State>())
+{
+}
+
+PrintThread::~PrintThread()
+{
+    stop();
+    wait(QDeadlineTimer(kStopMs));
+}
+
+void PrintThread::run(Work work)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_state->stopped)
+            return;
+    }
+    if (!m_thread) {
+        m_thread = new QThread;
+        m_thread->setObjectName(m_name);
+        m_context = new QObject;
+        m_context->moveToThread(m_thread);
+        QObject::connect(m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+        m_thread->start();
+    }
+    postTo(m_context, [state = m_state, owner = m_owner, name = m_name, work = std::move(work)] {
+        Step step;
+        try {
+            step = work();
+        } catch (const std::exception& e) {
+            LOG_E << name << " failed: " << e.what();
+        } catch (...) {
+            LOG_E << name << " failed";
+        }
+        // Posted under the lock while the owner is there: its end stops this first.
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (!state->stopped && step)
+            postTo(owner, std::move(step));
+    });
+}
+
+void PrintThread::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stopped = true;
+    }
+    if (!m_thread)
+        return;
+    // After whatever was given before: a job the officer asked for is done, or left behind.
+    QThread* thread = m_thread;
+    postTo(m_context, [thread] {
+        handOverRelease(thread);
+        thread->quit();
+    });
+}
+
+bool PrintThread::wait(QDeadlineTimer deadline)
+{
+    QThread* thread = std::exchange(m_thread, nullptr);
+    m_context = nullptr;
+    if (!thread)
+        return true;
+    // Held past the deadline, the thread is deleted here once it ends, or left to the end of the
+    // process should it never end. Deleted at once after the wait, the call queued by its end goes
+    // with it.
+    QObject::connect(thread, &QThread::finished, thread, [thread] {
+        thread->wait();
+        handOverAcquire(thread);
+        thread->deleteLater();
+    });
+    if (thread->wait(deadline)) {
+        handOverAcquire(thread);
+        delete thread;
+        return true;
+    }
+    LOG_W << m_name << ": still at work at its end, left behind";
+    return false;
+}
+
+}  // namespace korvel::ecs::gui
