@@ -76,6 +76,10 @@ public:
     // Connections to these buses' daemons that answered Hello, made for a peer or ahead of one.
     size_t daemonsGreeted() const { return m_relay.daemonsGreeted(); }
 
+    // The input method's address file Qt's input context reads: IBUS_ADDRESS_FILE, else the one
+    // under Qt's configuration location named by the machine and the display.
+    static std::string inputMethodBusFile();
+
     // The variable that marks a process whose buses are relayed (its value: the process id).
     static constexpr const char* kMarkVariable = "ECS_BUSES_RELAYED";
 
