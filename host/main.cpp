@@ -781,9 +781,17 @@ QJsonValue busesSection(const korvel::ecs::EnvironmentBuses& buses)
 {
     QJsonArray relayed;
     for (const korvel::ecs::EnvironmentBuses::Relayed& bus : buses.installed())
-        relayed.append(
-            QJsonObject{{"variable", QString::fromStdString(bus.variable)}, {"bus", QString::fromStdString(bus.bus)}});
+        relayed.append(QJsonObject{{"variable", QString::fromStdString(bus.variable)},
+                                   {"endpoint", QString::fromStdString(bus.endpoint)},
+                                   {"bus", QString::fromStdString(bus.bus)}});
+    // Each address of a relay's the run handed out: to Qt by a variable, or in a daemon's answer.
+    QJsonArray endpoints;
+    for (const korvel::ecs::BusRelay::Endpoint& endpoint : buses.endpoints())
+        endpoints.append(QJsonObject{{"endpoint", QString::fromStdString(endpoint.address)},
+                                     {"bus", QString::fromStdString(endpoint.bus)},
+                                     {"handedOut", endpoint.handedOut}});
     return QJsonObject{{"relayed", relayed},
+                       {"endpoints", endpoints},
                        {"longestWaitMs", double(buses.longestWaitMs())},
                        {"callsAnswered", double(buses.callsAnswered())},
                        {"peersServed", double(buses.peersServed())},

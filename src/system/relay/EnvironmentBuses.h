@@ -67,6 +67,8 @@ public:
         std::string bus;
     };
     const std::vector<Relayed>& installed() const { return m_installed; }
+    // Every endpoint of these relays open now (BusRelay::endpoints).
+    std::vector<BusRelay::Endpoint> endpoints() const { return m_relay.endpoints(); }
     // The longest any caller of these buses waited for an answer (BusRelay::longestWaitMs), and
     // the calls the relays answered themselves.
     long long longestWaitMs() const { return m_relay.longestWaitMs(); }
