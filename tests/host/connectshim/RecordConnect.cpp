@@ -8,12 +8,14 @@
 // or "family:<number>"; bytes that are not printable are written as \xNN. Children inherit the
 // preload with the environment: each process of the run says itself, so that the host's children
 // are accounted for as the host is; a program started with an environment that drops the preload
-// or the log is told by its exec line.
+// or the log is told by its exec line (execve, posix_spawn, posix_spawnp: the calls that hand a
+// program an environment of the caller's; the others pass on the process's own).
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -130,6 +132,28 @@ int execve(const char* path, char* const argv[], char* const envp[])
     if (std::getenv("ECS_CONNECT_LOG"))
         record("exec", printable(path, std::char_traits<char>::length(path)), keepsRecord(envp) ? 1 : 0);
     return real(path, argv, envp);
+}
+
+int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                const posix_spawnattr_t* attributes, char* const argv[], char* const envp[])
+{
+    using Spawn = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                          char* const[], char* const[]);
+    static const auto real = reinterpret_cast<Spawn>(::dlsym(RTLD_NEXT, "posix_spawn"));
+    if (std::getenv("ECS_CONNECT_LOG"))
+        record("exec", printable(path, std::char_traits<char>::length(path)), keepsRecord(envp) ? 1 : 0);
+    return real(pid, path, actions, attributes, argv, envp);
+}
+
+int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[])
+{
+    using Spawn = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                          char* const[], char* const[]);
+    static const auto real = reinterpret_cast<Spawn>(::dlsym(RTLD_NEXT, "posix_spawnp"));
+    if (std::getenv("ECS_CONNECT_LOG"))
+        record("exec", printable(file, std::char_traits<char>::length(file)), keepsRecord(envp) ? 1 : 0);
+    return real(pid, file, actions, attributes, argv, envp);
 }
 
 int connect(int socket, const sockaddr* address, socklen_t length)
