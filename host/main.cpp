@@ -946,15 +946,19 @@ int main(int argc, char** argv)
     // waits on at the first control, the input method's bus its input context connects to in the
     // application's constructor) are reached through relays bounded at every step. Gone after the
     // application, as the console's platform keeps them.
-    korvel::ecs::EnvironmentBuses buses(
-        {}, korvel::ecs::EnvironmentBuses::windowLimits(), [&runtime](const std::string& content) -> std::string {
-            if (!runtime.isValid())
-                return {};
-            const QString file = runtime.filePath(QStringLiteral("ibus-address"));
-            if (!korvel::ecs::AtomicWriter().write(file, QByteArray::fromStdString(content)))
-                return {};
-            return QFile::encodeName(file).toStdString();
-        });
+    korvel::ecs::EnvironmentBuses buses({}, korvel::ecs::EnvironmentBuses::windowLimits(),
+                                        [&runtime](const std::string& content) -> std::string {
+                                            if (!runtime.isValid())
+                                                return {};
+                                            const QString file = runtime.filePath(QStringLiteral("ibus-address"));
+                                            // Read back by Qt in this process moments later, gone with the run: a sync would
+                                            // only hold the start on a slow disk.
+                                            korvel::ecs::AtomicWriter writer;
+                                            writer.setSynced(false);
+                                            if (!writer.write(file, QByteArray::fromStdString(content)))
+                                                return {};
+                                            return QFile::encodeName(file).toStdString();
+                                        });
     if (buses.install()) {
         for (const korvel::ecs::EnvironmentBuses::Relayed& bus : buses.installed())
             std::fprintf(stderr, "ecs-host: %s relayed: %s\n", bus.variable.c_str(),
