@@ -37,6 +37,7 @@ namespace {
 
 // The relays' threads (BusRelay's names): each may meet only the buses its relay was given.
 const QString kSessionRelay = "Session relay";
+const QString kModuleRelay = "Module relay";
 const QStringList kSystemBusRelays = {"Bus relay", "sim bus probe"};
 
 // One line of the preloaded library's record.
@@ -200,6 +201,8 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessesConnectToIsARelaysOrTheDispla
         // The officer's tap goes through the accessibility bridge. A run held by a daemon is
         // ended after the wait: what it connected to is on record. (Without the mocked services
         // the host starts no routes database: nothing of it to wait for.)
+        // A run held past its end writes no report: none of the run before may stand for it.
+        QFile::remove(report());
         startHost({"--exit-after", "120", "--press-keys", "Return,Click menuButton"});
         const qint64 pid = m_host.processId();
         EXPECT_TRUE(readUntil("ecs-host: tapped menuButton", 30000).contains("ecs-host: tapped menuButton"))
@@ -230,10 +233,11 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessesConnectToIsARelaysOrTheDispla
                 EXPECT_EQ(endpoint.value("bus").toString(), handedOut);
             }
         }
-        ASSERT_FALSE(endpoints.isEmpty()) << "the run reported no relay:\n" << m_output.toStdString();
+        // Without the report the record is still read: the host's own endpoints are known.
+        EXPECT_FALSE(endpoints.isEmpty()) << "the run reported no relay:\n" << m_output.toStdString();
         // The module's own relay is given the bus the display names.
         if (displayNames)
-            relayGiven[kSessionRelay] += socketsOf(displayNamed);
+            relayGiven[kModuleRelay] = socketsOf(displayNamed);
         for (const QString& thread : kSystemBusRelays)
             relayGiven[thread] = socketsOf(systemBus);
 

@@ -177,8 +177,9 @@ BusRelayLimits EnvironmentBuses::windowLimits()
     return limits;
 }
 
-EnvironmentBuses::EnvironmentBuses(SetVariable setVariable, BusRelayLimits limits, StoreFile storeFile)
-    : m_setVariable(std::move(setVariable)), m_storeFile(std::move(storeFile)), m_relay("Session relay", limits)
+EnvironmentBuses::EnvironmentBuses(SetVariable setVariable, BusRelayLimits limits, StoreFile storeFile,
+                                   std::string threadName)
+    : m_setVariable(std::move(setVariable)), m_storeFile(std::move(storeFile)), m_relay(std::move(threadName), limits)
 {
 }
 

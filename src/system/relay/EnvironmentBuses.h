@@ -41,9 +41,10 @@ public:
     // a daemon that answers each step of a new connection within 2 s is used.
     static BusRelayLimits windowLimits();
 
-    // Without `storeFile` the input method's bus is left alone.
+    // Without `storeFile` the input method's bus is left alone. `threadName` names the relays'
+    // thread (at most 15 characters).
     explicit EnvironmentBuses(SetVariable setVariable = {}, BusRelayLimits limits = windowLimits(),
-                              StoreFile storeFile = {});
+                              StoreFile storeFile = {}, std::string threadName = "Session relay");
     ~EnvironmentBuses();
     EnvironmentBuses(const EnvironmentBuses&) = delete;
     EnvironmentBuses& operator=(const EnvironmentBuses&) = delete;
