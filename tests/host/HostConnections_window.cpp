@@ -291,9 +291,12 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessesConnectToIsARelaysOrTheDispla
                 EXPECT_TRUE(met.contains(endpoint)) << qPrintable(endpoint) << " handed out, never met";
             }
         }
+        // Beyond those the run lists: the module's relay of the display's bus (unknown without the report).
         const QSet<QString> moduleMet = met - QSet<QString>(endpoints.begin(), endpoints.end());
-        EXPECT_EQ(moduleMet.size(), displayNames ? 1 : 0)
-            << "the display's accessibility bus through the module's relay";
+        if (!endpoints.isEmpty()) {
+            EXPECT_EQ(moduleMet.size(), displayNames ? 1 : 0)
+                << "the display's accessibility bus through the module's relay";
+        }
         EXPECT_FALSE(m_bus.methodCalls(qtbuses::kA11yBusService, qtbuses::kA11yBusPath, "GetAddress").empty())
             << "the bridge never asked for the accessibility bus";
     }
