@@ -781,9 +781,17 @@ QJsonValue busesSection(const korvel::ecs::EnvironmentBuses& buses)
 {
     QJsonArray relayed;
     for (const korvel::ecs::EnvironmentBuses::Relayed& bus : buses.installed())
-        relayed.append(
-            QJsonObject{{"variable", QString::fromStdString(bus.variable)}, {"bus", QString::fromStdString(bus.bus)}});
+        relayed.append(QJsonObject{{"variable", QString::fromStdString(bus.variable)},
+                                   {"endpoint", QString::fromStdString(bus.endpoint)},
+                                   {"bus", QString::fromStdString(bus.bus)}});
+    // Each address of a relay's the run handed out: to Qt by a variable, or in a daemon's answer.
+    QJsonArray endpoints;
+    for (const korvel::ecs::BusRelay::Endpoint& endpoint : buses.endpoints())
+        endpoints.append(QJsonObject{{"endpoint", QString::fromStdString(endpoint.address)},
+                                     {"bus", QString::fromStdString(endpoint.bus)},
+                                     {"handedOut", endpoint.handedOut}});
     return QJsonObject{{"relayed", relayed},
+                       {"endpoints", endpoints},
                        {"longestWaitMs", double(buses.longestWaitMs())},
                        {"callsAnswered", double(buses.callsAnswered())},
                        {"peersServed", double(buses.peersServed())},
@@ -938,15 +946,19 @@ int main(int argc, char** argv)
     // waits on at the first control, the input method's bus its input context connects to in the
     // application's constructor) are reached through relays bounded at every step. Gone after the
     // application, as the console's platform keeps them.
-    korvel::ecs::EnvironmentBuses buses(
-        {}, korvel::ecs::EnvironmentBuses::windowLimits(), [&runtime](const std::string& content) -> std::string {
-            if (!runtime.isValid())
-                return {};
-            const QString file = runtime.filePath(QStringLiteral("ibus-address"));
-            if (!korvel::ecs::AtomicWriter().write(file, QByteArray::fromStdString(content)))
-                return {};
-            return QFile::encodeName(file).toStdString();
-        });
+    korvel::ecs::EnvironmentBuses buses({}, korvel::ecs::EnvironmentBuses::windowLimits(),
+                                        [&runtime](const std::string& content) -> std::string {
+                                            if (!runtime.isValid())
+                                                return {};
+                                            const QString file = runtime.filePath(QStringLiteral("ibus-address"));
+                                            // Read back by Qt in this process moments later, gone with the run: a sync would
+                                            // only hold the start on a slow disk.
+                                            korvel::ecs::AtomicWriter writer;
+                                            writer.setSynced(false);
+                                            if (!writer.write(file, QByteArray::fromStdString(content)))
+                                                return {};
+                                            return QFile::encodeName(file).toStdString();
+                                        });
     if (buses.install()) {
         for (const korvel::ecs::EnvironmentBuses::Relayed& bus : buses.installed())
             std::fprintf(stderr, "ecs-host: %s relayed: %s\n", bus.variable.c_str(),

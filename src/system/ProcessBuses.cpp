@@ -11,12 +11,14 @@
 namespace korvel::ecs {
 
 ProcessBuses::ProcessBuses()
-    : m_buses([](const char* name, const std::optional<std::string>& value) {
-          if (value)
-              qputenv(name, QByteArray::fromStdString(*value));
-          else
-              qunsetenv(name);
-      })
+    : m_buses(
+          [](const char* name, const std::optional<std::string>& value) {
+              if (value)
+                  qputenv(name, QByteArray::fromStdString(*value));
+              else
+                  qunsetenv(name);
+          },
+          EnvironmentBuses::windowLimits(), {}, "Module relay")
 {
     if (m_buses.install()) {
         for (const EnvironmentBuses::Relayed& bus : m_buses.installed())

@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <map>
@@ -169,6 +171,61 @@ TEST(EnvironmentBusesTest, TheInputMethodBusIsRelayedThroughAFileOfItsOwnOrRefus
         EXPECT_EQ(set[EnvironmentBuses::kInputMethodBusFileVariable],
                   c.file ? std::optional<std::string>(c.file->toStdString()) : std::nullopt)
             << "put back as it was";
+    }
+}
+
+// The address file looked up where Qt's input context reads it: its configuration location as
+// QStandardPaths gives it (Qt's own rules for HOME and XDG_CONFIG_HOME), then the machine and the
+// display. A relay that read another file would let Qt meet the bus the file it reads names.
+TEST(EnvironmentBusesTest, TheInputMethodBusFileIsTheOneQtReads)
+{
+    const QString machine = QString::fromLatin1(QDBusConnection::localMachineId());
+    ASSERT_FALSE(machine.isEmpty());
+    using Value = std::optional<QByteArray>;
+    const Value unset;
+    const struct
+    {
+        const char* name;
+        Value home;
+        Value configHome;
+        Value display;
+        Value wayland;
+        // The file's name after the machine's id.
+        const char* rest;
+    } cases[] = {
+        {"an empty HOME", QByteArray(), unset, QByteArray(":7.0"), unset, "-unix-7"},
+        {"no HOME", unset, unset, QByteArray(":7.0"), unset, "-unix-7"},
+        {"an empty configuration home", QByteArray("/home/officer"), QByteArray(), QByteArray(":7"), unset, "-unix-7"},
+        {"a home with a trailing separator", QByteArray("/home/officer/"), unset, QByteArray(":7"), unset, "-unix-7"},
+        {"a home with empty, . and .. segments", QByteArray("/home//bridge/./../officer"), unset, QByteArray(":7"),
+         unset, "-unix-7"},
+        {"a relative home", QByteArray("officer/home"), unset, QByteArray(":7"), unset, "-unix-7"},
+        {"a relative configuration home", QByteArray("/home/officer"), QByteArray("officer/config"), QByteArray(":7"),
+         unset, "-unix-7"},
+        {"a configuration home with a trailing separator", QByteArray("/home/officer"), QByteArray("/srv/config//"),
+         QByteArray(":7"), unset, "-unix-7"},
+        {"a display on a host, a screen named", QByteArray("/home/officer"), unset, QByteArray("bridge:3.1"), unset,
+         "-bridge-3"},
+        {"no display", QByteArray("/home/officer"), unset, unset, unset, "-unix-"},
+        {"a Wayland display", QByteArray("/home/officer"), unset, QByteArray(":7"), QByteArray("wayland-0"),
+         "-unix-wayland-0"},
+        {"an empty Wayland display", QByteArray("/home/officer"), unset, QByteArray(":7"), QByteArray(), "-unix-"},
+    };
+    const ScopedVariable named(EnvironmentBuses::kInputMethodBusFileVariable, unset);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedVariable home("HOME", c.home);
+        const ScopedVariable configHome("XDG_CONFIG_HOME", c.configHome);
+        const ScopedVariable display("DISPLAY", c.display);
+        const ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
+        const QString qt =
+            QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + "/ibus/bus/" + machine + c.rest;
+        EXPECT_EQ(EnvironmentBuses::inputMethodBusFile(), QFile::encodeName(qt).toStdString());
+    }
+    // A file named is read as named, an empty name too (Qt then reads none).
+    for (const QByteArray& file : {QByteArray("/run/ecs/ibus-address"), QByteArray()}) {
+        const ScopedVariable given(EnvironmentBuses::kInputMethodBusFileVariable, file);
+        EXPECT_EQ(EnvironmentBuses::inputMethodBusFile(), file.toStdString());
     }
 }
 

@@ -65,7 +65,8 @@ AtomicWriter::Result AtomicWriter::write(const QString& path, const QByteArray& 
 {
     if (QString fault = faultAt(Step::Open, path); !fault.isEmpty())
         return failed(Step::Open, fault);
-    if (m_links == Links::Replace)
+    // QSaveFile always syncs.
+    if (m_links == Links::Replace || !m_synced)
         return writeEntry(path, data);
     if (QFileInfo(path).isDir())
         return failed(Step::Open, path + QStringLiteral(" is a directory"));
@@ -121,7 +122,7 @@ AtomicWriter::Result AtomicWriter::writeEntry(const QString& path, const QByteAr
     if (QString fault = faultAt(Step::Commit, path); !fault.isEmpty())
         return discard(Step::Commit, fault);
     // Whole on the medium before it takes the name.
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = !m_synced || ::fsync(fd) == 0;
     open = false;
     if (::close(fd) != 0 || !synced)
         return discard(Step::Commit, systemError());

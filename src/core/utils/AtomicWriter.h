@@ -49,6 +49,10 @@ public:
     void setLinks(Links links) { m_links = links; }
     // For secrets: the file is readable and writable by its owner alone from its first byte.
     void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
+    // For a file of the run's own in a private directory, read back by this process and of no use
+    // after it: not synced to the medium (a sync can hold a slow disk's writer for seconds), and a
+    // link at its name is replaced, never followed. Every step is checked as for any file.
+    void setSynced(bool synced) { m_synced = synced; }
 
     // For a program that writes a file itself: a new, empty file beside `path`, made where no
     // entry of that name was (so never through a link), hidden; empty when it cannot be made,
@@ -68,6 +72,7 @@ private:
     Fault m_fault;
     Links m_links = Links::Follow;
     bool m_ownerOnly = false;
+    bool m_synced = true;
 };
 
 // Moves an unreadable file out of the way as "<name>.<tag>-<UTC time>" in its directory,

@@ -105,6 +105,8 @@ struct BusRelay::Impl
     std::atomic<long long> longestWait{0};
     std::atomic<size_t> served{0};
     std::atomic<size_t> greeted{0};
+    // Under the lock: the standing endpoints open, by id.
+    std::vector<std::pair<uint64_t, Endpoint>> standing;
 
     // The relay's thread's own.
     std::vector<std::unique_ptr<RelaySession>> sessions;
@@ -180,6 +182,7 @@ BusRelay::Served BusRelay::serve(const std::string& address)
     std::lock_guard<std::mutex> lock(m->mutex);
     served.id = ++m->lastId;
     m->commands.push_back({Impl::Command::Serve, served.id, address, {}, listener});
+    m->standing.push_back({served.id, {served.address, address, false}});
     m->startThread();
     m->poke();
     return served;
@@ -188,6 +191,9 @@ BusRelay::Served BusRelay::serve(const std::string& address)
 void BusRelay::close(uint64_t id)
 {
     std::lock_guard<std::mutex> lock(m->mutex);
+    m->standing.erase(std::remove_if(m->standing.begin(), m->standing.end(),
+                                     [id](const auto& endpoint) { return endpoint.first == id; }),
+                      m->standing.end());
     if (!m->thread.joinable())
         return;
     m->commands.push_back({Impl::Command::Close, id, {}, {}, -1});
@@ -209,6 +215,7 @@ void BusRelay::stop()
         std::lock_guard<std::mutex> lock(m->mutex);
         m->thread = std::thread();
         m->stopping = false;
+        m->standing.clear();
         late.swap(m->commands);
     }
     // Asked for while the thread ended.
@@ -217,6 +224,15 @@ void BusRelay::stop()
         if (command.kind == Impl::Command::Open && command.done)
             command.done({command.id, false, {}, {}, {}, "the relay stopped"});
     }
+}
+
+std::vector<BusRelay::Endpoint> BusRelay::endpoints() const
+{
+    std::lock_guard<std::mutex> lock(m->mutex);
+    std::vector<Endpoint> open;
+    for (const auto& [id, endpoint] : m->standing)
+        open.push_back(endpoint);
+    return open;
 }
 
 size_t BusRelay::sessions() const
@@ -597,7 +613,12 @@ std::string BusRelay::Impl::relayTo(const std::string& address)
     const int listener = busaddress::listenAbstract(SOMAXCONN, &endpointAddress, nullptr);
     if (listener < 0)
         return {};
-    serveOn(nextId(), address, listener, relay::Clock::now());
+    const uint64_t id = nextId();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        standing.push_back({id, {endpointAddress, address, true}});
+    }
+    serveOn(id, address, listener, relay::Clock::now());
     relayedAddresses.emplace(address, endpointAddress);
     return endpointAddress;
 }

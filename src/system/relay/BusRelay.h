@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "system/relay/BusAddress.h"
 
@@ -95,6 +96,18 @@ public:
     // Closes every session and endpoint and ends the thread; those not told yet are told that the
     // relay stopped. Bounded: the thread never blocks. Never from a `done`.
     void stop();
+
+    // A standing endpoint: made by serve(), or for a bus address a daemon handed out (the
+    // accessibility bus's), which the relay answered with this endpoint instead.
+    struct Endpoint
+    {
+        std::string address;
+        std::string bus;
+        bool handedOut = false;
+    };
+    // The standing endpoints open now, in the order they were made: every address of this
+    // relay's that was handed to a peer.
+    std::vector<Endpoint> endpoints() const;
 
     // Sessions not closed yet (endpoints not counted).
     size_t sessions() const;

@@ -1,6 +1,5 @@
 #include "system/relay/EnvironmentBuses.h"
 
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "core/utils/RegularFile.h"
 
@@ -79,37 +79,40 @@ std::string machineId()
     return {};
 }
 
-// The input method's address file as Qt's input context finds it.
-std::string inputMethodBusFile()
+// A path cleaned as Qt cleans the home directory (QDir::cleanPath): no empty or "." segment, a
+// ".." taken back against the segment before it, no trailing separator.
+std::string cleanedPath(const std::string& path)
 {
-    if (const std::optional<std::string> named = environmentValue(EnvironmentBuses::kInputMethodBusFileVariable))
-        return *named;
-    std::string host = "unix";
-    std::string display;
-    if (const std::optional<std::string> wayland = environmentValue("WAYLAND_DISPLAY")) {
-        display = *wayland;
-    } else {
-        const std::string x = environmentValue("DISPLAY").value_or(std::string());
-        const size_t colon = x.find(':');
-        if (colon != std::string::npos && colon > 0)
-            host = x.substr(0, colon);
-        const size_t from = colon == std::string::npos ? 0 : colon + 1;
-        const size_t dot = x.find('.', from);
-        display = dot != std::string::npos && dot > 0 ? x.substr(from, dot - from) : x.substr(from);
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> segments;
+    size_t from = 0;
+    while (from <= path.size()) {
+        const size_t end = std::min(path.find('/', from), path.size());
+        const std::string segment = path.substr(from, end - from);
+        from = end + 1;
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment == ".." && !segments.empty() && segments.back() != "..")
+            segments.pop_back();
+        else
+            segments.push_back(segment);
     }
-    std::string config = environmentValue("XDG_CONFIG_HOME").value_or(std::string());
-    if (config.empty()) {
-        std::string home = environmentValue("HOME").value_or(std::string());
-        if (home.empty()) {
-            passwd entry{};
-            passwd* user = nullptr;
-            char text[4096];
-            if (::getpwuid_r(::geteuid(), &entry, text, sizeof text, &user) == 0 && user && user->pw_dir)
-                home = user->pw_dir;
-        }
-        config = home + "/.config";
-    }
-    return config + "/ibus/bus/" + machineId() + "-" + host + "-" + display;
+    std::string cleaned = absolute ? "/" : "";
+    for (size_t i = 0; i < segments.size(); ++i)
+        cleaned += (i == 0 ? "" : "/") + segments[i];
+    return cleaned.empty() ? std::string(".") : cleaned;
+}
+
+// Qt's configuration location (QStandardPaths::ConfigLocation): XDG_CONFIG_HOME as it stands, else
+// the home directory's ".config", the home being "/" without a HOME (Qt does not ask the password
+// database, and the file must be the one Qt reads).
+std::string qtConfigLocation()
+{
+    const std::string named = environmentValue("XDG_CONFIG_HOME").value_or(std::string());
+    if (!named.empty())
+        return named;
+    const std::string home = environmentValue("HOME").value_or(std::string());
+    return cleanedPath(home.empty() ? std::string("/") : home) + "/.config";
 }
 
 // The bus an address file names whose daemon runs; empty when there is none.
@@ -145,6 +148,26 @@ std::string inputMethodBusAddress(const std::string& file)
 
 }  // namespace
 
+std::string EnvironmentBuses::inputMethodBusFile()
+{
+    if (const std::optional<std::string> named = environmentValue(kInputMethodBusFileVariable))
+        return *named;
+    std::string host = "unix";
+    std::string display;
+    if (const std::optional<std::string> wayland = environmentValue("WAYLAND_DISPLAY")) {
+        display = *wayland;
+    } else {
+        const std::string x = environmentValue("DISPLAY").value_or(std::string());
+        const size_t colon = x.find(':');
+        if (colon != std::string::npos && colon > 0)
+            host = x.substr(0, colon);
+        const size_t from = colon == std::string::npos ? 0 : colon + 1;
+        const size_t dot = x.find('.', from);
+        display = dot != std::string::npos && dot > 0 ? x.substr(from, dot - from) : x.substr(from);
+    }
+    return qtConfigLocation() + "/ibus/bus/" + machineId() + "-" + host + "-" + display;
+}
+
 BusRelayLimits EnvironmentBuses::windowLimits()
 {
     BusRelayLimits limits;
@@ -154,8 +177,9 @@ BusRelayLimits EnvironmentBuses::windowLimits()
     return limits;
 }
 
-EnvironmentBuses::EnvironmentBuses(SetVariable setVariable, BusRelayLimits limits, StoreFile storeFile)
-    : m_setVariable(std::move(setVariable)), m_storeFile(std::move(storeFile)), m_relay("Session relay", limits)
+EnvironmentBuses::EnvironmentBuses(SetVariable setVariable, BusRelayLimits limits, StoreFile storeFile,
+                                   std::string threadName)
+    : m_setVariable(std::move(setVariable)), m_storeFile(std::move(storeFile)), m_relay(std::move(threadName), limits)
 {
 }
 

@@ -41,9 +41,10 @@ public:
     // a daemon that answers each step of a new connection within 2 s is used.
     static BusRelayLimits windowLimits();
 
-    // Without `storeFile` the input method's bus is left alone.
+    // Without `storeFile` the input method's bus is left alone. `threadName` names the relays'
+    // thread (at most 15 characters).
     explicit EnvironmentBuses(SetVariable setVariable = {}, BusRelayLimits limits = windowLimits(),
-                              StoreFile storeFile = {});
+                              StoreFile storeFile = {}, std::string threadName = "Session relay");
     ~EnvironmentBuses();
     EnvironmentBuses(const EnvironmentBuses&) = delete;
     EnvironmentBuses& operator=(const EnvironmentBuses&) = delete;
@@ -67,6 +68,8 @@ public:
         std::string bus;
     };
     const std::vector<Relayed>& installed() const { return m_installed; }
+    // Every endpoint of these relays open now (BusRelay::endpoints).
+    std::vector<BusRelay::Endpoint> endpoints() const { return m_relay.endpoints(); }
     // The longest any caller of these buses waited for an answer (BusRelay::longestWaitMs), and
     // the calls the relays answered themselves.
     long long longestWaitMs() const { return m_relay.longestWaitMs(); }
@@ -75,6 +78,10 @@ public:
     size_t peersServed() const { return m_relay.peersServed(); }
     // Connections to these buses' daemons that answered Hello, made for a peer or ahead of one.
     size_t daemonsGreeted() const { return m_relay.daemonsGreeted(); }
+
+    // The input method's address file Qt's input context reads: IBUS_ADDRESS_FILE, else the one
+    // under Qt's configuration location named by the machine and the display.
+    static std::string inputMethodBusFile();
 
     // The variable that marks a process whose buses are relayed (its value: the process id).
     static constexpr const char* kMarkVariable = "ECS_BUSES_RELAYED";

@@ -2,6 +2,9 @@
 // file and says why; a file kept aside keeps its bytes under a name that says when.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -22,7 +25,40 @@ using korvel::ecs::AtomicWriter;
 using korvel::ecs::keepAside;
 using Step = AtomicWriter::Step;
 
+// The syncs this program asks for, counted on their way to the C library.
+std::atomic<int> g_syncs{0};
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    ++g_syncs;
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    ++g_syncs;
+    return real(fd);
+}
+
 namespace {
+
+// The ways a file is written: the console's own, on a medium, and a file of the run's own.
+enum class Way { Own, Medium, RunsOwn };
+
+AtomicWriter writerFor(Way way, AtomicWriter::Fault fault = {})
+{
+    AtomicWriter writer(std::move(fault));
+    writer.setLinks(way == Way::Medium ? AtomicWriter::Links::Replace : AtomicWriter::Links::Follow);
+    writer.setSynced(way != Way::RunsOwn);
+    return writer;
+}
+
+const char* nameOf(Way way)
+{
+    return way == Way::Own ? "" : way == Way::Medium ? ", on a medium" : ", a file of the run's own";
+}
 
 class AtomicWriterTest : public ::testing::Test
 {
@@ -80,11 +116,10 @@ TEST_F(AtomicWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
         {"missing directory", path("none/f.json"), {}, Step::Open},
         {"a directory in the way", path("dir.json"), {}, Step::Open},
     };
-    for (const AtomicWriter::Links links : {AtomicWriter::Links::Follow, AtomicWriter::Links::Replace}) {
+    for (const Way way : {Way::Own, Way::Medium, Way::RunsOwn}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (links == AtomicWriter::Links::Replace ? ", on a medium" : ""));
-            AtomicWriter writer(c.fault);
-            writer.setLinks(links);
+            SCOPED_TRACE(std::string(c.name) + nameOf(way));
+            const AtomicWriter writer = writerFor(way, c.fault);
             const AtomicWriter::Result result = writer.write(c.target, QByteArray(10000, 'n'));
             EXPECT_FALSE(result.ok);
             EXPECT_FALSE(result);
@@ -97,7 +132,7 @@ TEST_F(AtomicWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
 }
 
 // A medium may hold a link at the name an export writes: it is replaced by the file, and whatever
-// it leads to outside the medium stays as it was.
+// it leads to outside the medium stays as it was. So for a file of the run's own.
 TEST_F(AtomicWriterTest, OnAMediumALinkAtTheNameIsReplacedNeverWrittenThrough)
 {
     QTemporaryDir outside;
@@ -112,9 +147,14 @@ TEST_F(AtomicWriterTest, OnAMediumALinkAtTheNameIsReplacedNeverWrittenThrough)
         {"to no file yet", outside.path() + "/made.conf"},
         {"to a directory", outside.path()},
     };
-    const AtomicWriter writer(AtomicWriter::Links::Replace);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [c, way] : {std::pair{cases[0], Way::Medium},
+                                 {cases[1], Way::Medium},
+                                 {cases[2], Way::Medium},
+                                 {cases[0], Way::RunsOwn},
+                                 {cases[1], Way::RunsOwn},
+                                 {cases[2], Way::RunsOwn}}) {
+        SCOPED_TRACE(std::string(c.name) + nameOf(way));
+        const AtomicWriter writer = writerFor(way);
         QFile::remove(path("Encs.csv"));
         ASSERT_TRUE(QFile::link(c.target, path("Encs.csv")));
         const AtomicWriter::Result result = writer.write(path("Encs.csv"), "export");
@@ -138,6 +178,19 @@ TEST_F(AtomicWriterTest, OnAMediumALinkAtTheNameIsReplacedNeverWrittenThrough)
     EXPECT_EQ(read(path("logs.tar.gz")), "archive");
     EXPECT_EQ(read(outside.path() + "/victim.conf"), "system");
     EXPECT_EQ(files(), (QStringList{"Encs.csv", "logs.tar.gz"}));
+}
+
+// A file of the run's own is read back by the process at once and is of no use after it: not
+// synced, as a sync holds a slow disk's writer for seconds. The console's own files are.
+TEST_F(AtomicWriterTest, OnlyAFileOfTheRunsOwnGoesUnsynced)
+{
+    for (const Way way : {Way::Own, Way::Medium, Way::RunsOwn}) {
+        SCOPED_TRACE(nameOf(way));
+        const int before = g_syncs;
+        EXPECT_TRUE(writerFor(way).write(path("f.json"), "content").ok);
+        EXPECT_EQ(read(path("f.json")), "content");
+        EXPECT_EQ(g_syncs > before, way != Way::RunsOwn);
+    }
 }
 
 TEST_F(AtomicWriterTest, InjectedFailuresCountTheirStepOnly)
