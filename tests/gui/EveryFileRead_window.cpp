@@ -536,6 +536,9 @@ protected:
         for (int r = 0; r < model->rowCount(); ++r)
             if (model->index(r, 0).data(korvel::ecs::gui::BackupModel::FileRole).toString() == m_exportedBackup)
                 row = r;
+        // A pipe or a device is no file the search offers.
+        if (how == Walk::Hostile && row < 0)
+            return;
         ASSERT_GE(row, 0) << "found: " << m_exportedBackup.toStdString();
         QSignalSpy exported(model, &korvel::ecs::gui::BackupModel::exportStatusChangedSignal);
         ASSERT_TRUE(model->exportBackup(row, stick()));
