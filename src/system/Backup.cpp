@@ -109,9 +109,9 @@ void copyForBackup(const fs::path& from, const fs::path& to)
         return;
     }
     FileRead source;
-    const AtomicWriter::Result copied = AtomicWriter(AtomicWriter::Links::Replace)
-                                            .copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()),
-                                                  filekinds::archivedFile, &source);
+    const AtomicWriter::Result copied =
+        AtomicWriter(AtomicWriter::Links::Replace)
+            .copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile, &source);
     if (!copied) {
         if (source.refused()) {
             LOG_W << "left out of the backup: " << source.told();
@@ -134,9 +134,9 @@ void copyForRestore(const fs::path& from, const fs::path& to)
             copyForRestore(entry.path(), to / entry.path().filename());
         return;
     }
-    const AtomicWriter::Result copied = AtomicWriter(AtomicWriter::Links::Replace)
-                                            .copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()),
-                                                  filekinds::archivedFile);
+    const AtomicWriter::Result copied =
+        AtomicWriter(AtomicWriter::Links::Replace)
+            .copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile);
     if (!copied)
         throw fs::filesystem_error(copied.error.toStdString(), from,
                                    std::make_error_code(std::errc::operation_not_permitted));
@@ -1192,21 +1192,20 @@ bool Backup::exportBackup(const QString& archivePath, const QString& targetDirec
         // Never over a file on the medium; a copy cut short leaves none, and a link the medium
         // holds at the name is replaced, never written through.
         const QFileInfo taken(destination);
-        FileRead source;
         if (taken.exists() || taken.isSymLink()) {
             why = tr("%1 is already on the medium").arg(name);
-        } else if (const AtomicWriter::Result copied =
-                       AtomicWriter(AtomicWriter::Links::Replace).copy(archivePath, destination, filekinds::archive,
-                                                                       &source);
-                   !copied) {
+        } else {
+            FileRead source;
+            const AtomicWriter::Result copied =
+                AtomicWriter(AtomicWriter::Links::Replace).copy(archivePath, destination, filekinds::archive, &source);
             const QStorageInfo medium(targetDirectory);
-            if (copied.step == AtomicWriter::Step::Open && !source.ok())
+            if (!copied && copied.step == AtomicWriter::Step::Open && !source.ok())
                 why = tr("%1 cannot be copied: %2").arg(name, source.reason.isEmpty() ? copied.error : source.reason);
-            else if (medium.isReadOnly())
+            else if (!copied && medium.isReadOnly())
                 why = tr("the medium is read-only");
-            else if (medium.bytesAvailable() < QFileInfo(archivePath).size())
+            else if (!copied && medium.bytesAvailable() < QFileInfo(archivePath).size())
                 why = tr("the medium has no room for it");
-            else
+            else if (!copied)
                 why = copied.error;
         }
         if (!why.isEmpty())

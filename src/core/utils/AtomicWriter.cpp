@@ -137,8 +137,7 @@ AtomicWriter::Result AtomicWriter::writeEntry(const QString& path, const Source&
         if (chunk.isEmpty())
             break;
         for (qint64 done = 0; done < chunk.size();) {
-            const ssize_t written =
-                ::write(fd, chunk.constData() + done, static_cast<size_t>(chunk.size() - done));
+            const ssize_t written = ::write(fd, chunk.constData() + done, static_cast<size_t>(chunk.size() - done));
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)

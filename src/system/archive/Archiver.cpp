@@ -174,9 +174,7 @@ int Archiver::readEntries(const std::wstring& archivePath, const EntryStep& step
     // Opened as the module reads any file: a pipe at the name would hold this thread, a link to
     // /dev/zero would never end.
     FileRead file;
-    const int fd = result == ARCHIVE_OK
-                       ? openFile(QString::fromStdWString(archivePath), filekinds::archive, file)
-                       : -1;
+    const int fd = result == ARCHIVE_OK ? openFile(QString::fromStdWString(archivePath), filekinds::archive, file) : -1;
     if (result == ARCHIVE_OK && fd < 0) {
         result = kOwnFailure;
         if (record)
