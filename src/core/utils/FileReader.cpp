@@ -109,6 +109,8 @@ void tell(const FileRead& read)
 
 QString sizeText(qint64 bytes)
 {
+    if (bytes >= filekinds::kGiB && bytes % filekinds::kGiB == 0)
+        return QStringLiteral("%1 GiB").arg(bytes / filekinds::kGiB);
     if (bytes >= filekinds::kMiB && bytes % filekinds::kMiB == 0)
         return QStringLiteral("%1 MiB").arg(bytes / filekinds::kMiB);
     if (bytes >= filekinds::kKiB && bytes % filekinds::kKiB == 0)
