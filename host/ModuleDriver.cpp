@@ -327,6 +327,9 @@ void ModuleDriver::openSettingsPage(QObject* panel, const QStringList& path)
         startBackupDemo();
     if (path.size() > 1 && path.first() == QLatin1String("Backup") && path.at(1) == QLatin1String("restore"))
         startRestoreDemo();
+    if (path.size() > 1 && path.first() == QLatin1String("RadarsSettingsWidget") &&
+        path.at(1) == QLatin1String("export"))
+        exportRadarRecords();
     // The trace button of the log page, as an officer would press it.
     if (path.size() > 1 && path.first() == QLatin1String("Logger") && path.at(1) == QLatin1String("trace")) {
         if (QObject* logger = contextObject(QStringLiteral("LoggerModel")))
@@ -399,6 +402,36 @@ void ModuleDriver::demoExportStatus(int status)
         bool started = false;
         QMetaObject::invokeMethod(backups, "startSearchBackupOnMedia", Q_RETURN_ARG(bool, started));
     }
+}
+
+// The recordings page's "Select all", then "Export" to the medium "usb0".
+void ModuleDriver::exportRadarRecords()
+{
+    QObject* records = contextObject(QStringLiteral("RadarRecordModel"));
+    QObject* backups = contextObject(QStringLiteral("BackupModel"));
+    if (!records || !backups) {
+        std::fprintf(stderr, "ecs-host: no radar record model\n");
+        return;
+    }
+    connect(records, SIGNAL(exportProcessChanged(QString)), this, SLOT(demoRecordExport(QString)));
+    QStringList media;
+    QMetaObject::invokeMethod(backups, "getExportMedia", Q_RETURN_ARG(QStringList, media));
+    const QStringList sticks = media.filter(QRegularExpression(QStringLiteral("/usb0$")));
+    if (sticks.isEmpty()) {
+        std::fprintf(stderr, "ecs-host: radar record demo: no medium usb0\n");
+        return;
+    }
+    QMetaObject::invokeMethod(records, "refresh");
+    QMetaObject::invokeMethod(records, "selectAll");
+    std::fprintf(stderr, "ecs-host: radar record demo: exporting %d record(s)\n",
+                 qobject_cast<QAbstractItemModel*>(records) ? qobject_cast<QAbstractItemModel*>(records)->rowCount()
+                                                            : 0);
+    QMetaObject::invokeMethod(records, "exportSelected", Q_ARG(QString, sticks.first()));
+}
+
+void ModuleDriver::demoRecordExport(const QString& text)
+{
+    std::fprintf(stderr, "ecs-host: radar record demo: %s\n", qPrintable(text));
 }
 
 // The page's search, then its restore of the newest row, as an officer presses them.

@@ -90,6 +90,7 @@ private slots:
     void demoExportStatus(int status);
     void demoSearchStatus(int status);
     void demoRestoreStatus(int status);
+    void demoRecordExport(const QString& text);
 
 private:
     int m_storedRoutes = 0;
@@ -102,6 +103,7 @@ private:
     void showWaterLevels();
     void startBackupDemo();
     void startRestoreDemo();
+    void exportRadarRecords();
     // Types the text into whatever has the focus in the main window, one key after another.
     void typeText(const QString& text);
     // One press and release to the main window.

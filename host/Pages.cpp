@@ -33,7 +33,8 @@ QString openPageHelp(const PageChoices& choices)
                "(adminPassDialog/<text> types the text into the service password dialog). Settings/<page> opens "
                "a settings page, <page> one of: %3. Settings/Sensors/<id> opens a sensor's editor, <id> one of: %4. "
                "Settings/Logger/trace traces the log; Settings/Backup/demo makes a backup, exports it to the medium "
-               "usb0 and searches again; Settings/Backup/restore restores the newest backup found; Routes/Print "
+               "usb0 and searches again; Settings/Backup/restore restores the newest backup found; "
+               "Settings/RadarsSettingsWidget/export exports every radar recording to the medium usb0; Routes/Print "
                "prints the route list onto DEMO_USB; Routes/Charts lists the first route's chart cells, frames them "
                "and exports them onto DEMO_USB; Routes/Receive shows the route exchange page and receives each "
                "route another station sends as its \"Receive route\" does; navtexWidget/read reads a message and draws "
@@ -67,7 +68,8 @@ QString pageProblem(const QString& name, const PageChoices& choices)
             return {};
         if (path.size() == 3 && path.at(1) == QLatin1String("Sensors"))
             return choices.sensorIds.contains(path.at(2)) ? QString() : no(QStringLiteral("sensor"));
-        static const QStringList demonstrations = {"Logger/trace", "Backup/demo", "Backup/restore"};
+        static const QStringList demonstrations = {"Logger/trace", "Backup/demo", "Backup/restore",
+                                                   "RadarsSettingsWidget/export"};
         return demonstrations.contains(rest) ? QString() : no(QStringLiteral("settings demonstration"));
     }
     if (page == QLatin1String("Help")) {

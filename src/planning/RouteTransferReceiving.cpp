@@ -52,10 +52,11 @@ void RouteTransferModel::addNewReceivedRoute(const SensorBinaryDataEvent& event)
         return;
     }
     // Only a route file is taken, looked at by the reader that copies it later: a huge or special
-    // file would fill the disk or block this thread when it is copied, a link lead elsewhere.
+    // file would fill the disk or block this thread when it is copied, a link lead elsewhere. The
+    // kind follows no link, at this look or at the copy: each opens the entry it judged.
     const QFileInfo file(QString::fromStdString(event.path));
     FileRead probe;
-    const int fd = file.isSymLink() ? -1 : openFile(file.filePath(), filekinds::routeFile, probe);
+    const int fd = openFile(file.filePath(), filekinds::routeFile, probe);
     if (fd >= 0) {
         ::close(fd);
     } else {

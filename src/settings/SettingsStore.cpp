@@ -190,7 +190,12 @@ void SettingsStore::readFile(QVariantMap& out)
             if (m_texts.notFoundNamesPaths)
                 line << m_resource << " to:" << path;
         }
-        if (const AtomicWriter::Result copied = m_writer.copy(m_resource, path, filekinds::builtIn); !copied) {
+        // The defaults read once: written as the operator's file and taken as what it holds.
+        const FileRead defaults = korvel::ecs::readFile(m_resource, filekinds::builtIn);
+        const AtomicWriter::Result copied =
+            defaults.ok() ? m_writer.write(path, defaults.data)
+                          : AtomicWriter::Result{false, AtomicWriter::Step::Open, defaults.told()};
+        if (!copied) {
             // A full or read-only disk: the object runs on its defaults, held in memory only.
             STORE_LOG(4) << m_texts.copyFailed;
             STORE_LOG(3) << path << ": " << copied.error;
@@ -200,7 +205,7 @@ void SettingsStore::readFile(QVariantMap& out)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                         QFileDevice::ReadOther);
         STORE_LOG(m_texts.createdSeverity) << m_texts.created;
-        read = korvel::ecs::readFile(path, filekinds::settings);
+        read = defaults;
     }
     if (read.refused()) {
         if (!read.keptAs.isEmpty())

@@ -89,9 +89,9 @@ bool existsOrLink(const fs::path& path)
 }
 
 // Copies `from` to `to` for a backup as a recursive copy does (links followed), each file through
-// the bounded reader and streamed: what it refuses (a pipe, a device, a link to nothing, a file
-// larger than any a backup keeps) is left out and told, so that nothing here waits on a pipe or
-// copies without end; what the console kept aside unread stays unread. Throws when a file cannot
+// the module's one bounded copy: what the reader refuses (a pipe, a device, a link to nothing, a
+// file larger than any a backup keeps) is left out and told, so that nothing here waits on a pipe
+// or copies without end; what the console kept aside unread stays unread. Throws when a file cannot
 // be read or written, as a copy does.
 void copyForBackup(const fs::path& from, const fs::path& to)
 {
@@ -108,43 +108,38 @@ void copyForBackup(const fs::path& from, const fs::path& to)
         }
         return;
     }
-    FileRead opened;
-    const int fd = openFile(QFile::decodeName(from.c_str()), filekinds::archivedFile, opened);
-    if (fd < 0) {
-        if (opened.outcome == FileRead::Outcome::Unreadable)
-            throw fs::filesystem_error(opened.reason.toStdString(), from, std::make_error_code(std::errc::io_error));
-        if (opened.refused())
-            LOG_W << "left out of the backup: " << opened.told();
+    FileRead source;
+    const AtomicWriter::Result copied =
+        AtomicWriter(AtomicWriter::Links::Replace)
+            .copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile, &source);
+    if (!copied) {
+        if (source.refused()) {
+            LOG_W << "left out of the backup: " << source.told();
+            return;
+        }
+        throw fs::filesystem_error(copied.error.toStdString(), from, std::make_error_code(std::errc::io_error));
+    }
+    fs::permissions(to, status.permissions());
+}
+
+// Copies the unpacked `from` (a file, or a directory with all below it) to the new `to` for a
+// restore, each file through the module's one bounded copy. Only this restore writes where it was
+// unpacked, and requirePlainTree has found no link there. Throws on anything it cannot copy.
+void copyForRestore(const fs::path& from, const fs::path& to)
+{
+    const fs::file_status status = fs::symlink_status(from);
+    if (fs::is_directory(status)) {
+        fs::create_directory(to, from);
+        for (const fs::directory_entry& entry : fs::directory_iterator(from))
+            copyForRestore(entry.path(), to / entry.path().filename());
         return;
     }
-    const auto fail = [fd, &to](const char* what, int error) {
-        ::close(fd);
-        throw fs::filesystem_error(what, to, std::error_code(error, std::generic_category()));
-    };
-    QFile out(QFile::decodeName(to.c_str()));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        fail("cannot create the copy", EIO);
-    std::vector<char> buffer(64 * 1024);
-    // Bounded while it is read too: a file that grows as it is copied ends at the kind's limit.
-    qint64 copied = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            fail("cannot read the file", errno);
-        if (got == 0)
-            break;
-        copied += got;
-        if (copied > filekinds::archivedFile.limit)
-            fail("the file grew past its limit as it was copied", EFBIG);
-        if (out.write(buffer.data(), got) != got)
-            fail("cannot write the copy", EIO);
-    }
-    ::close(fd);
-    if (!out.flush())
-        throw fs::filesystem_error("cannot write the copy", to, std::make_error_code(std::errc::io_error));
-    out.close();
+    const AtomicWriter::Result copied =
+        AtomicWriter(AtomicWriter::Links::Replace)
+            .copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile);
+    if (!copied)
+        throw fs::filesystem_error(copied.error.toStdString(), from,
+                                   std::make_error_code(std::errc::operation_not_permitted));
     fs::permissions(to, status.permissions());
 }
 
@@ -435,7 +430,7 @@ protected:
             fs::create_directories(item.live.parent_path());
             fs::remove_all(item.staged);
             m_items.push_back(item);
-            fs::copy(source.archived, item.staged, source.file ? fs::copy_options::none : fs::copy_options::recursive);
+            copyForRestore(source.archived, item.staged);
         }
     }
 
@@ -1194,19 +1189,24 @@ bool Backup::exportBackup(const QString& archivePath, const QString& targetDirec
     runOnPool(m_pool, [this, archivePath, targetDirectory, name, destination] {
         announce(&Backup::exportStatusChanged, Started);
         QString why;
-        // QFile::copy never replaces an existing file, and a copy cut short leaves none.
-        QFile archive(archivePath);
+        // Never over a file on the medium; a copy cut short leaves none, and a link the medium
+        // holds at the name is replaced, never written through.
         const QFileInfo taken(destination);
         if (taken.exists() || taken.isSymLink()) {
             why = tr("%1 is already on the medium").arg(name);
-        } else if (!archive.copy(destination)) {
+        } else {
+            FileRead source;
+            const AtomicWriter::Result copied =
+                AtomicWriter(AtomicWriter::Links::Replace).copy(archivePath, destination, filekinds::archive, &source);
             const QStorageInfo medium(targetDirectory);
-            if (medium.isReadOnly())
+            if (!copied && copied.step == AtomicWriter::Step::Open && !source.ok())
+                why = tr("%1 cannot be copied: %2").arg(name, source.reason.isEmpty() ? copied.error : source.reason);
+            else if (!copied && medium.isReadOnly())
                 why = tr("the medium is read-only");
-            else if (medium.bytesAvailable() < archive.size())
+            else if (!copied && medium.bytesAvailable() < QFileInfo(archivePath).size())
                 why = tr("the medium has no room for it");
-            else
-                why = archive.errorString();
+            else if (!copied)
+                why = copied.error;
         }
         if (!why.isEmpty())
             LOG_E << "cannot export " << archivePath << " to " << targetDirectory << ": " << why;

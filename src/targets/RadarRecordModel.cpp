@@ -15,7 +15,9 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
+#include "core/utils/AtomicWriter.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/FileReader.h"
 #include "core/utils/HandOver.h"
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
@@ -35,12 +37,21 @@ QString defaultRecordsDir()
     return QString::fromStdString(all->getAppPaths().dataDir) + QDir::separator() + QStringLiteral("RadarRecords");
 }
 
+// Never over a file on the medium; a link the medium holds at the name is replaced, never
+// written through. The record is the host's: a pipe, a device or a file past any record's size in
+// its place is refused unread.
 bool copyRecordFile(const QString& from, const QString& to, QString* error)
 {
-    QFile file(from);
-    if (file.copy(to))
+    const QFileInfo taken(to);
+    if (taken.exists() || taken.isSymLink()) {
+        *error = to + QStringLiteral(" is already on the medium");
+        return false;
+    }
+    const AtomicWriter::Result copied =
+        AtomicWriter(AtomicWriter::Links::Replace).copy(from, to, filekinds::radarRecord);
+    if (copied)
         return true;
-    *error = file.errorString();
+    *error = copied.error;
     return false;
 }
 

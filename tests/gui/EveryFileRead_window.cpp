@@ -2,7 +2,7 @@
 // and the officer's acts that leave a file behind (a column widened, a display preset stored, the
 // service password set, a route received from another station, a shortcut set exported and
 // imported, a settings set saved and activated, the demo wreck's text and picture looked at, a
-// backup made) record each path read,
+// backup made and exported, a radar record exported) record each path read, copies' sources too,
 // and every kind of the reader's registry must be among them. Then, at every path, a file larger
 // than its kinds may be, a named pipe and a link to /dev/zero in turn, and the console started
 // again and walked to what reads them. Each is refused unread and told (the console's own kept
@@ -50,6 +50,7 @@
 #include "shell/SettingsPageNames.h"
 #include "system/Backup.h"
 #include "system/BackupModel.h"
+#include "targets/RadarRecordModel.h"
 
 ECS_STARTS_THREADS;
 
@@ -201,6 +202,7 @@ protected:
         if (catalogue.open(QIODevice::WriteOnly))
             catalogue.write("{\"cells\": []}\n");
         QDir().mkpath(QString::fromStdString(m_paths->getApplicationPaths().dataDir) + "/Users");
+        QDir().mkpath(system.mediaRoot + "/usb0");
         // "-f FILE" gets a dump of the routes, as the program writes it.
         QFile dump(m_fakes.dir() + "/pg_dump");
         if (dump.open(QIODevice::WriteOnly))
@@ -512,6 +514,76 @@ protected:
         }
     }
 
+    // The first backup made, exported on the backup page to the stick, as found by its search
+    // (a copy of an earlier walk taken off the stick first).
+    QString stick() const { return korvel::ecs::SystemPaths::current().mediaRoot + "/usb0"; }
+    void exportTheBackup(Walk how)
+    {
+        ASSERT_NE(settingsPage("Backup"), nullptr);
+        auto* model = m_gui->viewModel<korvel::ecs::gui::BackupModel>("BackupModel");
+        ASSERT_NE(model, nullptr);
+        if (m_exportedBackup.isEmpty()) {
+            const QDir backups(QString::fromStdString(m_paths->getApplicationPaths().dataDir) + "/" +
+                               QString::fromStdString(korvel::ecs::Backup::kDataBackupsDirName));
+            m_exportedBackup = backups.filePath(backups.entryList({"*.tar"}, QDir::Files, QDir::Name).value(0));
+        }
+        QFile::remove(stick() + "/" + QFileInfo(m_exportedBackup).fileName());
+        QSignalSpy searched(model, &korvel::ecs::gui::BackupModel::searchStatusChangedSignal);
+        // Refused while the page's own search runs: its end is waited for then.
+        model->startSearchBackupOnMedia();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !searched.isEmpty(); }, 20000)) << "the search ended";
+        int row = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data(korvel::ecs::gui::BackupModel::FileRole).toString() == m_exportedBackup)
+                row = r;
+        // A pipe or a device is no file the search offers.
+        if (how == Walk::Hostile && row < 0)
+            return;
+        ASSERT_GE(row, 0) << "found: " << m_exportedBackup.toStdString();
+        QSignalSpy exported(model, &korvel::ecs::gui::BackupModel::exportStatusChangedSignal);
+        ASSERT_TRUE(model->exportBackup(row, stick()));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !exported.isEmpty(); }, 60000)) << "the export ended";
+        if (how != Walk::Hostile) {
+            EXPECT_EQ(exported.first().value(0).toInt(), korvel::ecs::Backup::Succeeded)
+                << model->exportError().toStdString();
+        }
+    }
+
+    // A radar recording the host left, exported on the recordings page to the stick.
+    QString radarRecord() const
+    {
+        return QString::fromStdString(m_paths->getApplicationPaths().dataDir) + "/RadarRecords/watch.db";
+    }
+    void recordTheRadar()
+    {
+        QDir().mkpath(QFileInfo(radarRecord()).absolutePath());
+        QFile record(radarRecord());
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write(QByteArray(4096, 'r'));
+    }
+    void exportTheRecord(Walk how)
+    {
+        auto* model = m_gui->viewModel<korvel::ecs::gui::RadarRecordModel>("RadarRecordModel");
+        ASSERT_NE(model, nullptr);
+        model->refresh();
+        int row = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r).data(korvel::ecs::gui::RadarRecordModel::NameRole).toString() == "watch.db")
+                row = r;
+        // A pipe or a device is no file the list offers.
+        if (how == Walk::Hostile && row < 0)
+            return;
+        ASSERT_GE(row, 0);
+        model->setSelection(row, true);
+        QFile::remove(stick() + "/RadarRecords/watch.db");
+        QSignalSpy texts(model, &korvel::ecs::gui::RadarRecordModel::exportProcessChanged);
+        model->exportSelected(stick());
+        ASSERT_TRUE(testsupport::waitFor([&] { return !texts.isEmpty(); }, 60000)) << "the export ended";
+        if (how != Walk::Hostile) {
+            EXPECT_EQ(texts.first().value(0).toString(), "Export completed successfully.");
+        }
+    }
+
     std::vector<Read> takeReads()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -547,6 +619,7 @@ protected:
     std::mutex m_mutex;
     std::vector<Read> m_reads;
     QString m_step;
+    QString m_exportedBackup;
 };
 
 const std::vector<EveryFileRead::Act>& EveryFileRead::acts()
@@ -560,6 +633,8 @@ const std::vector<EveryFileRead::Act>& EveryFileRead::acts()
         {"activate a settings set", &EveryFileRead::saveASet, &EveryFileRead::activateTheSet},
         {"look at the wreck", nullptr, &EveryFileRead::lookAtTheWreck},
         {"make a backup", nullptr, &EveryFileRead::makeABackup},
+        {"export the backup", nullptr, &EveryFileRead::exportTheBackup},
+        {"export a radar record", &EveryFileRead::recordTheRadar, &EveryFileRead::exportTheRecord},
     };
     return all;
 }

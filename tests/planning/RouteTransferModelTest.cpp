@@ -561,6 +561,25 @@ TEST_F(RouteTransferTest, AReceivedFileThatIsNoRouteFileIsRefusedAndRemoved)
     }
 }
 
+// The file is looked at when it arrives and copied when its sentence comes: a link put in its
+// place meanwhile leads the copy nowhere.
+TEST_F(RouteTransferTest, AReceivedFileSwappedForALinkBeforeItsSentenceIsNotCopied)
+{
+    const QString path = inboxFile(*namedRoute(L"Alpha", 6, 1'680'000'000));
+    const QString elsewhere = station.dir.filePath("elsewhere.rtz");
+    ASSERT_TRUE(QFile::copy(path, elsewhere));
+    model().addNewReceivedRoute(fileEvent(path, "EI0001", 4));
+    ASSERT_EQ(model().receivedRoutes().size(), 1u);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(elsewhere, path));
+    m_logger->clear();
+    model().readRrtSentention(rrtEvent("Alpha", "6", "EI0001", "N4", 'M'));
+    EXPECT_TRUE(m_logger->contains("it is a link", 4));
+    EXPECT_FALSE(QFileInfo::exists(station.spool(true) + "/Alpha.rtz"));
+    EXPECT_FALSE(model().receivedRoutes()[0].IsProcessed);
+    EXPECT_TRUE(sentences().empty());
+}
+
 TEST_F(RouteTransferTest, InformationSentenceMovesTheFileAndAnswersWaiting)
 {
     QSignalSpy waiting(&model(), &RouteTransferModel::isWaitingReceivedRouteChanged);

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +17,7 @@
 #include "SettingsFixture.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
+#include "core/utils/FileReader.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
 #include "settings/EchoSettings.h"
@@ -98,9 +101,26 @@ TEST_F(SettingsKinds, FirstLoadCopiesEachBuiltInDefault)
     EXPECT_EQ(SensorSettings::LENGTH, 6);
 
     QObject owner;
+    std::mutex mutex;
+    QStringList reads;
+    const std::shared_ptr<void> listening(
+        nullptr, [handle = korvel::ecs::listenToFileReads([&](const korvel::ecs::FileRead& read) {
+                      std::lock_guard<std::mutex> lock(mutex);
+                      reads << read.path + (read.ok() ? " read" : read.missing() ? " missing" : " refused");
+                  })](void*) { korvel::ecs::stopListening(handle); });
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.file);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reads.clear();
+        }
         ASSERT_TRUE(k.load(dir(), &owner));
+        {
+            // The file is looked for once, and what was written from the defaults is not read back.
+            std::lock_guard<std::mutex> lock(mutex);
+            const QString file = QDir::cleanPath(dir() + k.file);
+            EXPECT_EQ(reads.filter(file + " ").join(", ").toStdString(), (file + " missing").toStdString());
+        }
         QFile resource(k.resource);
         ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
         EXPECT_EQ(bytes(k.file), resource.readAll()) << "copied, not rewritten";

@@ -3,6 +3,7 @@
 // last result untouched. Reading one entry,
 // extracting with progress, packing a tree (cross-checked with GNU tar), and hostile archives
 // that must leave everything outside the destination alone.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <archive.h>
@@ -21,9 +22,13 @@
 #include <QTemporaryDir>
 
 #include "common/ExchangeSetFixture.h"
+#include "common/HostileFiles.h"
 #include "common/LargeArchive.h"
 #include "common/TestSupport.h"
+#include "core/utils/FileReader.h"
 #include "system/archive/Archiver.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 
@@ -111,6 +116,32 @@ TEST_F(ArchiverTest, BrokenOrMissingArchivesListWhatTheyCanAndLeaveTheLastResult
     EXPECT_TRUE(fresh.lastResult().text.empty());
     EXPECT_EQ(fresh.setLastResult(-35, 2, "gone"), -35);
     EXPECT_EQ(fresh.lastResult().text, "gone");
+}
+
+// An archive's name on a medium may hold a pipe, which would hold the reading thread, or a link
+// to /dev/zero, or a file larger than any archive: each is refused before a byte is read, by the
+// listing, the read of one entry and the extraction alike.
+TEST_F(ArchiverTest, AnArchiveThatIsAPipeADeviceOrTooLargeIsRefusedUnread)
+{
+    using testsupport::Hostile;
+    const QString archive = path("charts.tar");
+    const QString destination = path("out");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    for (const Hostile hostile : {Hostile::Pipe, Hostile::EndlessDevice, Hostile::TooLarge}) {
+        SCOPED_TRACE(testsupport::hostileName(hostile));
+        ASSERT_TRUE(testsupport::plantHostile(archive, hostile, korvel::ecs::filekinds::archive.limit + 1));
+        testsupport::PipeWatch pipes;
+        pipes.watch(archive);
+        Archiver archiver;
+        std::vector<std::wstring> names;
+        EXPECT_LT(archiver.listArchive(archive.toStdWString(), names), 0);
+        std::vector<char> data;
+        EXPECT_LT(archiver.readArchiveFile(archive.toStdWString(), L"a.txt", data), 0);
+        EXPECT_LT(archiver.extractArchive(archive.toStdWString(), destination.toStdWString(), {}), 0);
+        EXPECT_THAT(archiver.lastResult().text, testing::HasSubstr("refused, not read"));
+        EXPECT_TRUE(QDir(destination).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_TRUE(pipes.opened().isEmpty());
+    }
 }
 
 TEST_F(ArchiverTest, AStopOrTheEntryLimitCutsTheListing)

@@ -1,6 +1,7 @@
 // The backup service: runs with every data kind, the archive's name and layout, refusals and
 // failing dumps that leave no archive; restores that are all or nothing (every failure leaves the
 // live trees byte-identical); exports, deletes, searches and shutting down under way.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -492,6 +493,33 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     QStringList expected{archive, copy, root("media/usb0/deep/x.TAR"), root("media/usb0/y.tar.gz")};
     expected.sort();
     EXPECT_EQ(found, expected) << found.join(" ").toStdString();
+}
+
+// What the search finds under a backup's name (a pipe, a link to /dev/zero, a file larger than any
+// archive) is refused unread by the export and the restore alike: told, nothing left on the
+// medium, no pipe waited on.
+TEST_F(BackupTest, AnArchiveThatIsAPipeADeviceOrTooLargeIsNeitherExportedNorRestored)
+{
+    backup->setApplicationPaths(applicationPaths);
+    const QString stick = root("media/usb0");
+    const QString archive = root("media/usb1/Backup-20250203-090501_1.tar");
+    for (const Hostile hostile : {Hostile::Pipe, Hostile::EndlessDevice, Hostile::TooLarge}) {
+        SCOPED_TRACE(testsupport::hostileName(hostile));
+        QDir(stick).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(stick));
+        ASSERT_TRUE(plantHostile(archive, hostile, korvel::ecs::filekinds::archive.limit + 1));
+        PipeWatch pipes;
+        pipes.watch(archive);
+        log->exported.clear();
+        ASSERT_TRUE(backup->exportBackup(archive, stick));
+        ASSERT_TRUE(testsupport::waitFor([&] { return log->exported.size() == 2; }, kBackupWaitMs));
+        EXPECT_EQ(log->exported[1], Backup::Failed);
+        EXPECT_THAT(backup->lastExportError().toStdString(),
+                    testing::StartsWith(QFileInfo(archive).fileName().toStdString() + " cannot be copied: it "));
+        EXPECT_TRUE(QDir(stick).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_EQ(restore(archive).back(), Backup::Failed);
+        EXPECT_TRUE(pipes.opened().isEmpty());
+    }
 }
 
 TEST_F(BackupTest, ASecondSearchIsRefusedAndAStopEndsItWithSuccess)

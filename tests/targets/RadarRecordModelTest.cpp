@@ -20,7 +20,9 @@
 
 #include "FakeRadarComponent.h"
 #include "common/HostFixture.h"
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
+#include "core/utils/FileReader.h"
 #include "core/utils/SystemPaths.h"
 #include "gui/GuiBase.h"
 #include "plugin/Gui.h"
@@ -345,6 +347,35 @@ TEST_F(RadarRecordTest, ExportCopiesTheSelectionToTheMedium)
 
     model.exportSelected(usb);
     EXPECT_EQ(exported(texts), "An error occurred while exporting a file.");
+}
+
+// What stands at a listed record's name when it is exported (the host's folder: a pipe, a device,
+// a file larger than any recording) is refused unread and told; the rest of the selection goes.
+TEST_F(RadarRecordTest, ARecordThatIsAPipeADeviceOrTooLargeIsNotCopied)
+{
+    using testsupport::Hostile;
+    for (const Hostile hostile : {Hostile::Pipe, Hostile::EndlessDevice, Hostile::TooLarge}) {
+        SCOPED_TRACE(testsupport::hostileName(hostile));
+        QDir(usb).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(usb));
+        record("a.db", 5, 2);
+        record("b.db", 7, 1);
+        model.refresh();
+        model.selectAll();
+        const QString planted = QDir(m_records.path()).filePath("b.db");
+        ASSERT_TRUE(testsupport::plantHostile(planted, hostile, korvel::ecs::filekinds::radarRecord.limit + 1));
+        testsupport::PipeWatch pipes;
+        pipes.watch(planted);
+        QSignalSpy texts(&model, &RadarRecordModel::exportProcessChanged);
+        model.exportSelected(usb);
+        EXPECT_EQ(exported(texts), "An error occurred while exporting a file.");
+        EXPECT_EQ(QFileInfo(QDir(usb).filePath("RadarRecords/a.db")).size(), 5);
+        // Nothing of it on the medium, not even a copy cut short.
+        EXPECT_EQ(QDir(usb + "/RadarRecords").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"a.db"});
+        EXPECT_TRUE(pipes.opened().isEmpty());
+        QFile::remove(planted);
+    }
 }
 
 TEST_F(RadarRecordTest, OnlyAMountedMediumWithRoomForTheFolderIsWritten)

@@ -1,5 +1,10 @@
 #include "routes/Rtzp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <QDateTime>
@@ -7,6 +12,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "core/utils/RegularFile.h"
 #include "routes/Rtz.h"
 
 namespace sim::rtzp {
@@ -35,14 +41,58 @@ la_ssize_t append(archive*, void* target, const void* buffer, size_t length)
     return static_cast<la_ssize_t>(length);
 }
 
+// A descriptor open on a regular file of at most `limit` bytes, closed with it; none, with the
+// reason, for anything else (a pipe is never opened, so nothing waits on it).
+struct RouteFile
+{
+    int fd = -1;
+    RouteFile() = default;
+    RouteFile(RouteFile&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    RouteFile(const RouteFile&) = delete;
+    RouteFile& operator=(const RouteFile&) = delete;
+    ~RouteFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    explicit operator bool() const { return fd >= 0; }
+};
+
+// Larger than any route with its attachments.
+constexpr qint64 kRtzpMaxArchiveBytes = 256 * 1024 * 1024;
+
+RouteFile openRouteFile(const QString& path, qint64 limit, QString& error)
+{
+    using Found = korvel::ecs::regularfile::Opened::Found;
+    const korvel::ecs::regularfile::Opened checked = korvel::ecs::regularfile::open(QFile::encodeName(path), limit);
+    RouteFile opened;
+    switch (checked.found) {
+    case Found::Open:
+        opened.fd = checked.fd;
+        // Read whole from here on: blocking reads of a regular file.
+        ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+        break;
+    case Found::Missing: error = QStringLiteral("cannot open the file: no such file"); break;
+    case Found::TooLarge: error = QStringLiteral("file is larger than %1 MiB").arg(limit / (1024 * 1024)); break;
+    case Found::Unreadable:
+        error = QStringLiteral("cannot open the file: ") + QString::fromLocal8Bit(std::strerror(checked.error));
+        break;
+    default: error = QStringLiteral("not a regular file"); break;
+    }
+    return opened;
+}
+
 }  // namespace
 
 bool readRoute(const QString& path, QByteArray& rtz, QString& error)
 {
+    // The officer's medium may hold a pipe or a link to /dev/zero under a route's name.
+    const RouteFile file = openRouteFile(path, kRtzpMaxArchiveBytes, error);
+    if (!file)
+        return false;
     std::unique_ptr<archive, ReadDeleter> reader(archive_read_new());
     archive_read_support_format_zip(reader.get());
-    const QByteArray file = path.toLocal8Bit();
-    if (archive_read_open_filename(reader.get(), file.constData(), 64 * 1024) != ARCHIVE_OK) {
+    if (archive_read_open_fd(reader.get(), file.fd, 64 * 1024) != ARCHIVE_OK) {
         error = QStringLiteral("file is not a zip archive: ") + reason(reader.get());
         return false;
     }
@@ -134,16 +184,29 @@ bool readRouteText(const QString& path, bool zipped, QByteArray& rtz, QString& e
 {
     if (zipped)
         return readRoute(path, rtz, error);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open the file: ") + file.errorString();
+    const RouteFile file = openRouteFile(path, rtz::kMaxFileBytes, error);
+    if (!file)
         return false;
+    QByteArray text;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = QStringLiteral("cannot read the file: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<int>(got));
+        // A file that grew since it was looked at.
+        if (text.size() > rtz::kMaxFileBytes) {
+            error = QStringLiteral("file is larger than 32 MiB");
+            return false;
+        }
     }
-    if (file.size() > rtz::kMaxFileBytes) {
-        error = QStringLiteral("file is larger than 32 MiB");
-        return false;
-    }
-    rtz = file.readAll();
+    rtz = text;
     return true;
 }
 

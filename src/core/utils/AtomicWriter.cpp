@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <QDateTime>
 #include <QDir>
@@ -63,11 +64,21 @@ QString AtomicWriter::faultAt(Step step, const QString& path) const
 
 AtomicWriter::Result AtomicWriter::write(const QString& path, const QByteArray& data) const
 {
+    bool given = false;
+    return writeFrom(path, [&](QByteArray& chunk, QString&) {
+        chunk = given ? QByteArray() : data;
+        given = true;
+        return true;
+    });
+}
+
+AtomicWriter::Result AtomicWriter::writeFrom(const QString& path, const Source& source) const
+{
     if (QString fault = faultAt(Step::Open, path); !fault.isEmpty())
         return failed(Step::Open, fault);
     // QSaveFile always syncs.
     if (m_links == Links::Replace || !m_synced)
-        return writeEntry(path, data);
+        return writeEntry(path, source);
     if (QFileInfo(path).isDir())
         return failed(Step::Open, path + QStringLiteral(" is a directory"));
     // Unbuffered: a buffered file reports a write as done once it is in the buffer, and a
@@ -80,11 +91,19 @@ AtomicWriter::Result AtomicWriter::write(const QString& path, const QByteArray& 
     if (QString fault = faultAt(Step::Write, path); !fault.isEmpty())
         return failed(Step::Write, fault);
     // Until the commit the old file is untouched; returning discards the temporary one.
-    for (qint64 done = 0; done < data.size();) {
-        const qint64 written = file.write(data.constData() + done, data.size() - done);
-        if (written <= 0)
-            return failed(Step::Write, file.errorString());
-        done += written;
+    for (;;) {
+        QByteArray chunk;
+        QString error;
+        if (!source(chunk, error))
+            return failed(Step::Write, error);
+        if (chunk.isEmpty())
+            break;
+        for (qint64 done = 0; done < chunk.size();) {
+            const qint64 written = file.write(chunk.constData() + done, chunk.size() - done);
+            if (written <= 0)
+                return failed(Step::Write, file.errorString());
+            done += written;
+        }
     }
     if (QString fault = faultAt(Step::Commit, path); !fault.isEmpty())
         return failed(Step::Commit, fault);
@@ -93,7 +112,7 @@ AtomicWriter::Result AtomicWriter::write(const QString& path, const QByteArray& 
     return {true, Step::Commit, {}};
 }
 
-AtomicWriter::Result AtomicWriter::writeEntry(const QString& path, const QByteArray& data) const
+AtomicWriter::Result AtomicWriter::writeEntry(const QString& path, const Source& source) const
 {
     const QByteArray target = QFile::encodeName(path);
     if (isDirectoryEntry(target))
@@ -111,13 +130,21 @@ AtomicWriter::Result AtomicWriter::writeEntry(const QString& path, const QByteAr
     };
     if (QString fault = faultAt(Step::Write, path); !fault.isEmpty())
         return discard(Step::Write, fault);
-    for (qint64 done = 0; done < data.size();) {
-        const ssize_t written = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return discard(Step::Write, systemError());
-        done += written;
+    for (;;) {
+        QByteArray chunk;
+        QString error;
+        if (!source(chunk, error))
+            return discard(Step::Write, error);
+        if (chunk.isEmpty())
+            break;
+        for (qint64 done = 0; done < chunk.size();) {
+            const ssize_t written = ::write(fd, chunk.constData() + done, static_cast<size_t>(chunk.size() - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return discard(Step::Write, systemError());
+            done += written;
+        }
     }
     if (QString fault = faultAt(Step::Commit, path); !fault.isEmpty())
         return discard(Step::Commit, fault);
@@ -156,12 +183,47 @@ bool AtomicWriter::replace(const QString& from, const QString& to, QString& erro
     return false;
 }
 
-AtomicWriter::Result AtomicWriter::copy(const QString& from, const QString& to, const FileKind& kind) const
+AtomicWriter::Result AtomicWriter::copy(const QString& from, const QString& to, const FileKind& kind,
+                                        FileRead* source) const
 {
-    const FileRead source = readFile(from, kind);
-    if (!source.ok())
-        return failed(Step::Open, source.told());
-    return write(to, source.data);
+    // A built-in resource is in memory already.
+    if (from.startsWith(QLatin1Char(':'))) {
+        const FileRead read = readFile(from, kind);
+        if (source)
+            *source = read;
+        if (!read.ok())
+            return failed(Step::Open, read.told());
+        return write(to, read.data);
+    }
+    FileRead opened;
+    const int fd = openFile(from, kind, opened);
+    if (source)
+        *source = opened;
+    if (fd < 0)
+        return failed(Step::Open, opened.told());
+    std::vector<char> buffer(64 * 1024);
+    qint64 copied = 0;
+    const Result result = writeFrom(to, [&](QByteArray& chunk, QString& error) {
+        ssize_t got = 0;
+        do
+            got = ::read(fd, buffer.data(), buffer.size());
+        while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            error = QStringLiteral("cannot read ") + from + QStringLiteral(": ") + systemError();
+            return false;
+        }
+        chunk = QByteArray(buffer.data(), static_cast<int>(got));
+        copied += got;
+        // Bounded while it is read too: a file that grows as it is copied ends at its bound.
+        if (copied > kind.limit) {
+            error = from + QStringLiteral(" grew past the bound of a ") + QString::fromLatin1(kind.name) +
+                    QStringLiteral(" as it was copied");
+            return false;
+        }
+        return true;
+    });
+    ::close(fd);
+    return result;
 }
 
 AtomicWriter::Fault AtomicWriter::failAt(Step step, int pass, int times)

@@ -11,6 +11,7 @@
 namespace korvel::ecs {
 
 struct FileKind;
+struct FileRead;
 
 class AtomicWriter
 {
@@ -39,10 +40,13 @@ public:
     explicit AtomicWriter(Links links) : m_links(links) {}
 
     Result write(const QString& path, const QByteArray& data) const;
-    // Reads `from` whole within the bound of its kind (FileReader.h) and writes it to `to` as
-    // above; a `from` the reader refuses fails the Open step, and is kept aside when it is one of
-    // the console's own.
-    Result copy(const QString& from, const QString& to, const FileKind& kind) const;
+    // The one copy of the module: `from` opened as the reader opens a file of its kind
+    // (FileReader.h, openFile: no pipe, device or file past the kind's bound; no link where the
+    // kind follows none) and streamed to `to` as above, bounded while it is read too. A `from` the
+    // reader refuses fails the Open step (`source`, when given, says how it was found), and is
+    // kept aside when it is one of the console's own; one that cannot be read or grows past its
+    // bound fails the Write step and leaves `to` as it was.
+    Result copy(const QString& from, const QString& to, const FileKind& kind, FileRead* source = nullptr) const;
 
     // Set before the writer is used from other threads.
     void setFault(Fault fault) { m_fault = std::move(fault); }
@@ -66,8 +70,11 @@ public:
     static Fault failAt(Step step, int pass = 0, int times = -1);
 
 private:
+    // The content in pieces: the next one in `chunk` (empty at the end), false with the reason.
+    using Source = std::function<bool(QByteArray& chunk, QString& error)>;
     QString faultAt(Step step, const QString& path) const;
-    Result writeEntry(const QString& path, const QByteArray& data) const;
+    Result writeFrom(const QString& path, const Source& source) const;
+    Result writeEntry(const QString& path, const Source& source) const;
 
     Fault m_fault;
     Links m_links = Links::Follow;

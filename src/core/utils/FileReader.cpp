@@ -34,8 +34,8 @@ const FileKind screenScale{"screen scale file", 64 * kKiB, true};
 // A record is half a kilobyte: over 8 000 routes sent or received, read on the GUI thread at start.
 const FileKind routeExchangeList{"route exchange list", 4 * kMiB, true, false, "bad"};
 // A route of a thousand waypoints with their schedules is under 1 MiB; copied on the GUI thread
-// as it arrives.
-const FileKind routeFile{"route file", 4 * kMiB, false};
+// as it arrives. Another station's file: a link at its name is never followed.
+const FileKind routeFile{"route file", 4 * kMiB, false, false, "corrupt", false, false};
 // A quarter of a kilobyte a station, one silent for a minute dropped unless in distress: read on
 // the GUI thread at start.
 const FileKind radioTargets{"radio-station targets file", 4 * kMiB, true};
@@ -57,8 +57,13 @@ const FileKind licence{"licence text", 1 * kMiB, false};
 const FileKind chartText{"chart text file", 1 * kMiB, false, false, "corrupt", true};
 // Only looked at here; Qt's loader thread decodes it for the view.
 const FileKind chartPicture{"chart picture", 32 * kMiB, false};
-// Streamed by the backup's thread, never held whole: the chart engine's data is the largest.
-const FileKind archivedFile{"file to archive", 64 * kGiB, false};
+// Streamed by the backup's and the restore's threads, never held whole: the chart engine's data
+// is the largest.
+const FileKind archivedFile{"file of a backup", 64 * kGiB, false};
+// A backup holds every file above; a chart archive on a medium is smaller. Streamed by a worker.
+const FileKind archive{"tar or zip archive", 256 * kGiB, false};
+// Hours of radar pictures, streamed to a medium by the export's thread.
+const FileKind radarRecord{"radar record", 64 * kGiB, false};
 
 }  // namespace filekinds
 
@@ -69,7 +74,8 @@ const std::vector<const FileKind*>& fileKinds()
         &k::settings,          &k::builtIn,         &k::screenScale,  &k::routeExchangeList, &k::routeFile,
         &k::radioTargets,      &k::connectionRules, &k::passwordHash, &k::userShortcuts,     &k::shortcuts,
         &k::manualDescription, &k::tableWidths,     &k::odometer,     &k::userPreset,        &k::systemPreset,
-        &k::restoreJournal,    &k::licence,         &k::chartText,    &k::chartPicture,      &k::archivedFile};
+        &k::restoreJournal,    &k::licence,         &k::chartText,    &k::chartPicture,      &k::archivedFile,
+        &k::archive,           &k::radarRecord};
     return kinds;
 }
 
@@ -103,6 +109,8 @@ void tell(const FileRead& read)
 
 QString sizeText(qint64 bytes)
 {
+    if (bytes >= filekinds::kGiB && bytes % filekinds::kGiB == 0)
+        return QStringLiteral("%1 GiB").arg(bytes / filekinds::kGiB);
     if (bytes >= filekinds::kMiB && bytes % filekinds::kMiB == 0)
         return QStringLiteral("%1 MiB").arg(bytes / filekinds::kMiB);
     if (bytes >= filekinds::kKiB && bytes % filekinds::kKiB == 0)
@@ -168,7 +176,8 @@ int openChecked(FileRead& read, qint64& size)
 {
     using Found = regularfile::Opened::Found;
     const QByteArray name = QFile::encodeName(read.path);
-    const regularfile::Opened opened = regularfile::open(name.constData(), read.kind->limit, read.kind->cut);
+    const regularfile::Opened opened =
+        regularfile::open(name.constData(), read.kind->limit, read.kind->cut, read.kind->followsLinks);
     switch (opened.found) {
     case Found::Open: size = opened.size; return opened.fd;
     case Found::Missing: settle(read, FileRead::Outcome::Missing); break;
@@ -176,6 +185,7 @@ int openChecked(FileRead& read, qint64& size)
         settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a link to nothing"));
         break;
     case Found::LoopingLink: settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a looping link")); break;
+    case Found::Link: settle(read, FileRead::Outcome::Refused, QStringLiteral("it is a link")); break;
     case Found::NotRegular:
         settle(read, FileRead::Outcome::Refused, QStringLiteral("it is ") + whatItIs(opened.mode));
         break;

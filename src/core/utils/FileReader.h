@@ -22,6 +22,9 @@ struct FileKind
     const char* asideTag = "corrupt";
     // Past the limit its beginning is read and marked cut (a text shown to the officer as a part).
     bool cut = false;
+    // A link at its name is followed; when not, it is refused and the entry opened is the one
+    // looked at, so that a link put there in between leads nowhere.
+    bool followsLinks = true;
 };
 
 // Every kind the module reads, with its bound.
@@ -45,7 +48,9 @@ extern const FileKind restoreJournal;  // a restore's journal (its caller keeps 
 extern const FileKind licence;  // a licence text
 extern const FileKind chartText;  // a text file named by chart data: its first MiB shown
 extern const FileKind chartPicture;  // a picture named by chart data
-extern const FileKind archivedFile;  // a file packed into a backup, read as a stream
+extern const FileKind archivedFile;  // a file packed into a backup or staged from one, streamed
+extern const FileKind archive;  // an archive: a backup, or chart data on a medium
+extern const FileKind radarRecord;  // a radar recording, copied to a medium as a stream
 }  // namespace filekinds
 
 // The registry: every kind above.

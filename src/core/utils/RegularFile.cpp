@@ -8,14 +8,14 @@
 
 namespace korvel::ecs::regularfile {
 
-Opened open(const char* path, int64_t limit, bool larger)
+Opened open(const char* path, int64_t limit, bool larger, bool followLinks)
 {
     Opened opened;
     struct stat status
     {
     };
     // Looked at before it is opened: no writer at a pipe's other end takes us for a reader.
-    if (::stat(path, &status) != 0) {
+    if ((followLinks ? ::stat(path, &status) : ::lstat(path, &status)) != 0) {
         const int error = errno;
         struct stat link
         {
@@ -43,13 +43,17 @@ Opened open(const char* path, int64_t limit, bool larger)
             opened.found = Opened::Found::Open;
         return opened.found == Opened::Found::Open;
     };
+    if (!followLinks && S_ISLNK(status.st_mode)) {
+        opened.found = Opened::Found::Link;
+        return opened;
+    }
     if (!judge(status))
         return opened;
     // Non-blocking, in case a pipe took its place since.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         const int error = errno;
-        opened.found = error == ELOOP    ? Opened::Found::LoopingLink
+        opened.found = error == ELOOP    ? (followLinks ? Opened::Found::LoopingLink : Opened::Found::Link)
                        : error == ENOENT ? Opened::Found::Missing
                                          : Opened::Found::Unreadable;
         opened.error = error;

@@ -18,6 +18,7 @@ struct Opened
         Missing,
         DanglingLink,
         LoopingLink,
+        Link,  // a link, where none is followed
         NotRegular,  // `mode` says what it is
         TooLarge,  // `size` bytes, more than the bound
         Unreadable  // `error` says why
@@ -30,8 +31,10 @@ struct Opened
 };
 
 // Opens `path` to read, non-blocking, when it is a regular file of at most `limit` bytes; a
-// larger one is opened too when `larger` is true (its beginning is read). The caller closes `fd`.
-Opened open(const char* path, int64_t limit, bool larger = false);
+// larger one is opened too when `larger` is true (its beginning is read). Unless `followLinks`,
+// a link at `path` is refused, and the entry opened is the one looked at (O_NOFOLLOW, then fstat),
+// so that no link put there in between is followed. The caller closes `fd`.
+Opened open(const char* path, int64_t limit, bool larger = false, bool followLinks = true);
 
 // A small regular file whole; nothing when it is missing, no regular file, larger than `limit`
 // or cannot be read.

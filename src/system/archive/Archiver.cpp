@@ -171,8 +171,17 @@ int Archiver::readEntries(const std::wstring& archivePath, const EntryStep& step
         const int formats = archive_read_support_format_all(reader);
         result = formats < ARCHIVE_OK ? formats : ARCHIVE_OK;
     }
+    // Opened as the module reads any file: a pipe at the name would hold this thread, a link to
+    // /dev/zero would never end.
+    FileRead file;
+    const int fd = result == ARCHIVE_OK ? openFile(QString::fromStdWString(archivePath), filekinds::archive, file) : -1;
+    if (result == ARCHIVE_OK && fd < 0) {
+        result = kOwnFailure;
+        if (record)
+            recordOwn(file.missing() ? ENOENT : file.refused() ? EPERM : EIO, file.told().toStdString());
+    }
     if (result == ARCHIVE_OK) {
-        const int opened = archive_read_open_filename(reader, Impl::toUtf8(archivePath).c_str(), kBlockSize);
+        const int opened = archive_read_open_fd(reader, fd, kBlockSize);
         if (opened < ARCHIVE_OK) {
             result = opened;
             if (record)
@@ -213,6 +222,8 @@ int Archiver::readEntries(const std::wstring& archivePath, const EntryStep& step
         archive_read_close(reader);
     }
     archive_read_free(reader);
+    if (fd >= 0)
+        ::close(fd);
     return result;
 }
 

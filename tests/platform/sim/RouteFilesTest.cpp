@@ -17,6 +17,7 @@
 #include <libxml/xmlschemas.h>
 
 #include "FakeLogger.h"
+#include "common/HostileFiles.h"
 #include "common/RouteFixture.h"
 #include "common/TestSupport.h"
 #include "routes/FakeRoutesDatabaseManager.h"
@@ -411,6 +412,30 @@ TEST_F(RouteFilesTest, HostileOrForeignDocumentsAreRefusedBeforeAnythingIsStored
         EXPECT_EQ(uid, "untouched");
         EXPECT_TRUE(manager->lastError().contains(QLatin1String(c.second))) << manager->lastError().toStdString();
         EXPECT_TRUE(logger->contains(path.toStdString(), 4));
+    }
+    EXPECT_TRUE(stored().empty());
+}
+
+// A route file on the officer's medium may be a pipe, which would hold the import, or a link to
+// /dev/zero, which never ends: either form, RTZ or RTZP, is refused unread.
+TEST_F(RouteFilesTest, ARouteFileThatIsAPipeOrADeviceIsRefusedUnread)
+{
+    using testsupport::Hostile;
+    for (const bool zipped : {false, true}) {
+        for (const Hostile hostile : {Hostile::Pipe, Hostile::EndlessDevice}) {
+            SCOPED_TRACE(std::string(testsupport::hostileName(hostile)) + (zipped ? " as RTZP" : " as RTZ"));
+            const QString path = exportDir() + (zipped ? "/hostile.rtzp" : "/hostile.rtz");
+            ASSERT_TRUE(testsupport::plantHostile(path, hostile));
+            testsupport::PipeWatch pipes;
+            pipes.watch(path);
+            QString uid = QStringLiteral("untouched");
+            EXPECT_FALSE(manager->importRouteFile(path, uid, zipped, {}));
+            EXPECT_TRUE(manager->lastError().contains("not a regular file")) << manager->lastError().toStdString();
+            int version = 0;
+            int64_t changed = 0;
+            EXPECT_FALSE(manager->readRouteFileInfo(path, zipped, version, changed));
+            EXPECT_TRUE(pipes.opened().isEmpty());
+        }
     }
     EXPECT_TRUE(stored().empty());
 }
