@@ -410,6 +410,22 @@ std::optional<double> toNumber(const std::map<int, QVariant>& values, int id)
     return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
 
+TargetPortrayal targetPortrayalOf(const std::map<int, QVariant>& pp)
+{
+    TargetPortrayal tp;
+    tp.vectorSeconds = toNumber(pp, PP_AisVectorLength).value_or(tp.vectorSeconds);
+    const std::pair<int, bool*> shownKinds[] = {
+        {PP_AisSleepingTargets, &tp.sleeping}, {PP_AisClassATargets, &tp.classA},
+        {PP_AisClassBTargets, &tp.classB},     {PP_AisBaseStations, &tp.baseStations},
+        {PP_AisSarAircraft, &tp.sarAircraft},  {PP_AisSart, &tp.sarts},
+        {PP_AisRealAtons, &tp.realAtons},      {PP_AisVirtualAtons, &tp.virtualAtons}};
+    for (const auto& [id, flag] : shownKinds) {
+        if (const QVariant* value = valueOf(pp, id))
+            *flag = value->toBool();
+    }
+    return tp;
+}
+
 }  // namespace
 
 bool FakeSDKScene::failing(const char* operation) const
@@ -647,15 +663,18 @@ bool FakeSDKScene::getObjectsInRect(const QGeoCoordinate& corner1, const QGeoCoo
         markers->objectsIn(rect, found);
     logbookMarksIn(*this, rect, found);
     // Targets lie over the chart: they come first.
+    // Only the kinds the scene draws.
     std::shared_ptr<FakeTargets> targets;
     int types = 0;
+    TargetPortrayal shown;
     {
         Lock lock(m_mutex);
         targets = m_targets.lock();
         types = m_targetTypes;
+        shown = targetPortrayalOf(m_lastPortrayal);
     }
     if (targets) {
-        for (auto& object : targets->objectsIn(rect, types))
+        for (auto& object : targets->objectsIn(rect, types, shown))
             found.push_back(std::move(object));
     }
     // The radio station's targets, as drawn: only while their layer shows.
@@ -965,17 +984,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
         const QVariant* outline = valueOf(pp, PP_OwnShipTrueScaleOutline);
         s.trueScaleOutline = outline && outline->toBool();
         s.shipLength = toNumber(pp, PP_OwnShipLength).value_or(qQNaN());
-        TargetPortrayal& tp = s.targetPortrayal;
-        tp.vectorSeconds = toNumber(pp, PP_AisVectorLength).value_or(tp.vectorSeconds);
-        const std::pair<int, bool*> shownKinds[] = {
-            {PP_AisSleepingTargets, &tp.sleeping}, {PP_AisClassATargets, &tp.classA},
-            {PP_AisClassBTargets, &tp.classB},     {PP_AisBaseStations, &tp.baseStations},
-            {PP_AisSarAircraft, &tp.sarAircraft},  {PP_AisSart, &tp.sarts},
-            {PP_AisRealAtons, &tp.realAtons},      {PP_AisVirtualAtons, &tp.virtualAtons}};
-        for (const auto& [id, flag] : shownKinds) {
-            if (const QVariant* value = valueOf(pp, id))
-                *flag = value->toBool();
-        }
+        s.targetPortrayal = targetPortrayalOf(pp);
         if (const QVariant* position = valueOf(pp, PP_OwnShipPosition))
             positionParameter = position->value<QGeoCoordinate>();
         const QVariant* watch = valueOf(pp, PP_AnchorWatchOn);

@@ -1376,7 +1376,8 @@ std::vector<TargetPicture> FakeTargets::pictures(int types) const
     return out;
 }
 
-std::vector<IChartObjectSP> FakeTargets::objectsIn(const QRectF& lonLatRect, int types) const
+std::vector<IChartObjectSP> FakeTargets::objectsIn(const QRectF& lonLatRect, int types,
+                                                   const TargetPortrayal& shown) const
 {
     std::vector<IChartObjectSP> out;
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -1386,7 +1387,7 @@ std::vector<IChartObjectSP> FakeTargets::objectsIn(const QRectF& lonLatRect, int
             continue;
         for (const auto& entry : table(type)) {
             QGeoCoordinate at;
-            if (!entry.second.target->getPosition(at))
+            if (!entry.second.target->getPosition(at) || !targetShown(shown, entry.second.target->picture()))
                 continue;
             const QPointF point(at.longitude(), at.latitude());
             if (point.x() < lonLatRect.left() || point.x() > lonLatRect.right() || point.y() < lonLatRect.top() ||

@@ -240,7 +240,7 @@ public:
     ais::Stats aisStats() const;
     // What scenes draw and pick: targets of the types the scene shows, with a position.
     std::vector<TargetPicture> pictures(int types) const;
-    std::vector<IChartObjectSP> objectsIn(const QRectF& lonLatRect, int types) const;
+    std::vector<IChartObjectSP> objectsIn(const QRectF& lonLatRect, int types, const TargetPortrayal& shown) const;
 
     // Scene types bits.
     static constexpr int kAisBit = 1;

@@ -50,21 +50,22 @@ constexpr int kSafetyContourGroup = 13030;
 constexpr int kIsolatedDangerGroup = 14010;
 
 // Red also marks the alarms (a ship in distress, a dangerous target, an active SART): it stands
-// 3 : 1 from the palette's background and its deep water.
+// 3 : 1 from the palette's background and its deep water. The highlight frames the selected
+// target and rings a highlighted one: 3 : 1 from the background and every depth of water.
 const ScenePalette kPalettes[3] = {
     // day
     {{212, 234, 238}, {201, 185, 122}, {82, 90, 92},  {88, 175, 156}, {115, 182, 239}, {152, 197, 242}, {186, 213, 225},
      {252, 252, 252}, {125, 137, 140}, {60, 66, 68},  {7, 7, 7},      {125, 137, 140}, {7, 7, 7},       {220, 80, 0},
-     {255, 0, 255},   {220, 30, 30},   {20, 160, 40}, {240, 200, 0},  {250, 250, 250}, {7, 7, 7},       {20, 20, 20}},
+     {150, 0, 150},   {220, 30, 30},   {20, 160, 40}, {240, 200, 0},  {250, 250, 250}, {7, 7, 7},       {20, 20, 20}},
     // dusk
     {{60, 72, 76},    {90, 80, 50},   {150, 160, 160}, {40, 80, 70},    {40, 70, 110},   {50, 85, 120},
      {60, 95, 110},   {20, 30, 36},   {110, 120, 122}, {170, 180, 182}, {200, 200, 200}, {110, 120, 122},
-     {200, 200, 200}, {230, 120, 40}, {200, 60, 200},  {255, 100, 90},  {30, 140, 50},   {190, 160, 20},
+     {200, 200, 200}, {230, 120, 40}, {255, 130, 255}, {255, 100, 90},  {30, 140, 50},   {190, 160, 20},
      {180, 180, 180}, {20, 20, 20},   {210, 210, 200}},
     // night
-    {{12, 14, 16}, {30, 26, 12},  {60, 60, 50}, {10, 30, 24}, {10, 24, 40}, {12, 30, 46}, {14, 34, 42},
-     {0, 0, 0},    {50, 55, 56},  {80, 85, 86}, {90, 90, 90}, {50, 55, 56}, {90, 90, 90}, {120, 60, 20},
-     {90, 30, 90}, {210, 45, 45}, {15, 70, 25}, {90, 75, 10}, {80, 80, 80}, {10, 10, 10}, {140, 140, 110}},
+    {{12, 14, 16},   {30, 26, 12},  {60, 60, 50}, {10, 30, 24}, {10, 24, 40}, {12, 30, 46}, {14, 34, 42},
+     {0, 0, 0},      {50, 55, 56},  {80, 85, 86}, {90, 90, 90}, {50, 55, 56}, {90, 90, 90}, {120, 60, 20},
+     {170, 80, 170}, {210, 45, 45}, {15, 70, 25}, {90, 75, 10}, {80, 80, 80}, {10, 10, 10}, {140, 140, 110}},
 };
 
 int firstColour(const FakeChartObject& object)
@@ -630,23 +631,6 @@ private:
         p.drawEllipse(at, 9, 9);
     }
 
-    bool targetShown(const TargetPicture& t) const
-    {
-        const TargetPortrayal& tp = s.targetPortrayal;
-        if (t.type != ITarget::Ais)
-            return true;
-        switch (t.kind) {
-        case ATK_ClassA: return tp.classA && (t.active || tp.sleeping);
-        case ATK_ClassB: return tp.classB && (t.active || tp.sleeping);
-        case ATK_BaseStation: return tp.baseStations;
-        case ATK_SarAircraft: return tp.sarAircraft;
-        case ATK_Sart: return tp.sarts;
-        case ATK_RealAton: return tp.realAtons;
-        case ATK_VirtualAton: return tp.virtualAtons;
-        default: return true;
-        }
-    }
-
     // Where the target will be after the vector time, on the screen.
     std::optional<QPointF> vectorEnd(const TargetPicture& t) const
     {
@@ -669,7 +653,7 @@ private:
     {
         for (const TargetPicture& t : s.targets) {
             QPointF at;
-            if (!targetShown(t) || !toItem({t.position.longitude(), t.position.latitude()}, at))
+            if (!targetShown(s.targetPortrayal, t) || !toItem({t.position.longitude(), t.position.latitude()}, at))
                 continue;
             const bool red = t.distress || (t.dangerous && (!t.flashing || s.blinkOn));
             const QColor colour = red ? pal.red : pal.target;
@@ -783,6 +767,22 @@ private:
 };
 
 }  // namespace
+
+bool targetShown(const TargetPortrayal& tp, const TargetPicture& t)
+{
+    if (t.type != ITarget::Ais)
+        return true;
+    switch (t.kind) {
+    case ATK_ClassA: return tp.classA && (t.active || tp.sleeping);
+    case ATK_ClassB: return tp.classB && (t.active || tp.sleeping);
+    case ATK_BaseStation: return tp.baseStations;
+    case ATK_SarAircraft: return tp.sarAircraft;
+    case ATK_Sart: return tp.sarts;
+    case ATK_RealAton: return tp.realAtons;
+    case ATK_VirtualAton: return tp.virtualAtons;
+    default: return true;
+    }
+}
 
 const ScenePalette& scenePalette(int palette)
 {

@@ -114,6 +114,9 @@ struct TargetPortrayal
     bool virtualAtons = true;
 };
 
+// Whether a scene with `portrayal` draws target `t`: what it does not draw, a click does not pick.
+bool targetShown(const TargetPortrayal& portrayal, const TargetPicture& t);
+
 // A stored manual-update or user-chart object as drawn.
 struct UserObjectPicture
 {

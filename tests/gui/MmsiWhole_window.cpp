@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextLayout>
+#include <QTest>
 #include <QTextOption>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -192,8 +193,11 @@ TEST_F(MmsiWhole, EveryMmsiShownStandsWholeOnOneLine)
     }
 }
 
-// The targets table with ARPA targets besides.
-// With a radar tracking targets besides.
+// The figure columns, by the role each shows.
+const std::set<QString> kFigureRoles = {"NumberRole", "DistRole", "BrgRole", "CpaRole", "TcpaRole",
+                                        "CogRole",    "SogRole",  "HdgRole", "LatRole", "LonRole"};
+
+// The targets table with a radar tracking targets besides.
 class TargetsTableFiguresWhole : public MmsiWhole
 {
 protected:
@@ -227,11 +231,55 @@ protected:
         radar.heading = 278.8;
         env.sdk->fakeTargets().inject(radar);
     }
+    // The table's page opened afresh at the window's size, as the host opens it: a second open
+    // closes it.
+    QQuickItem* openTable() const
+    {
+        QQuickItem* basement = item("basement");
+        if (basement->property("opened").toBool()) {
+            emit env.app->GetGui()->openWidget("TargetsTableWidget");
+            if (!testsupport::waitFor([&] { return !basement->property("opened").toBool(); }, 5000))
+                return nullptr;
+        }
+        auto* page = qobject_cast<QQuickItem*>(
+            testsupport::openPanelPage(window, env.app->GetGui(), basement, "TargetsTableWidget"));
+        return page ? testsupport::quickItems(page, "targetsTable").value(0) : nullptr;
+    }
+    static QObject* column(QQuickItem* table, int index)
+    {
+        QVariant held;
+        QMetaObject::invokeMethod(table, "getColumn", Q_RETURN_ARG(QVariant, held), Q_ARG(QVariant, index));
+        return held.value<QObject*>();
+    }
+    // Whether the cells of `roles` in `rows` rows are all there, whether or not the view has
+    // scrolled them into sight; when `report`, each one cut fails.
+    bool figureCells(QQuickItem* table, const std::set<QString>& roles, int rows, const std::string& where,
+                     bool report) const
+    {
+        std::map<QString, std::set<int>> seen;
+        testsupport::waitFrames(window, 3);
+        std::vector<screenwalk::ShownItem> controls, texts;
+        screenwalk::walkWindow(window, controls, texts);
+        for (const screenwalk::ShownItem& t : texts) {
+            const QVariant index = t.item->property("column");
+            QQmlContext* context = qmlContext(t.item);
+            auto* style = context ? context->contextProperty("styleData").value<QObject*>() : nullptr;
+            if (!table->isAncestorOf(t.item) || !index.isValid() || !style)
+                continue;
+            QObject* held = column(table, index.toInt());
+            const QString role = held ? held->property("role").toString() : QString();
+            if (!roles.count(role))
+                continue;
+            seen[role].insert(style->property("row").toInt());
+            if (report) {
+                EXPECT_EQ(textFault(t.item, t), "") << where << ": " << role.toStdString() << " \""
+                                                    << t.item->property("text").toString().toStdString() << "\"";
+            }
+        }
+        return std::all_of(roles.begin(), roles.end(),
+                           [&](const QString& role) { return int(seen[role].size()) >= rows; });
+    }
 };
-
-// The figure columns, by the role each shows.
-const std::set<QString> kFigureRoles = {"NumberRole", "DistRole", "BrgRole", "CpaRole", "TcpaRole",
-                                        "CogRole",    "SogRole",  "HdgRole", "LatRole", "LonRole"};
 
 TEST_F(TargetsTableFiguresWhole, NoFigureOfTheTargetsTableIsCut)
 {
@@ -251,55 +299,96 @@ TEST_F(TargetsTableFiguresWhole, NoFigureOfTheTargetsTableIsCut)
             const std::string where = layout.name() + ", " + unit.name;
             SCOPED_TRACE(where);
             ASSERT_TRUE(showAt(layout));
-            // Opened afresh at each size, as the host opens it: a second open closes it.
-            QQuickItem* basement = item("basement");
-            if (basement->property("opened").toBool()) {
-                emit env.app->GetGui()->openWidget("TargetsTableWidget");
-                ASSERT_TRUE(testsupport::waitFor([&] { return !basement->property("opened").toBool(); }, 5000));
-            }
-            auto* page = qobject_cast<QQuickItem*>(
-                testsupport::openPanelPage(window, env.app->GetGui(), basement, "TargetsTableWidget"));
-            ASSERT_NE(page, nullptr);
-            QQuickItem* table = testsupport::quickItems(page, "targetsTable").value(0);
+            QQuickItem* table = openTable();
             ASSERT_NE(table, nullptr);
-            // The figure cells of every row, each row's once, whether or not the view has
-            // scrolled them into sight.
+            // The figure cells of every row, each row's once.
             const int rows = 4;
-            std::map<QString, std::set<int>> seen;
-            const auto look = [&](bool report) {
-                seen.clear();
-                testsupport::waitFrames(window, 3);
-                std::vector<screenwalk::ShownItem> controls, texts;
-                screenwalk::walkWindow(window, controls, texts);
-                for (const screenwalk::ShownItem& t : texts) {
-                    const QVariant column = t.item->property("column");
-                    QQmlContext* context = qmlContext(t.item);
-                    auto* style = context ? context->contextProperty("styleData").value<QObject*>() : nullptr;
-                    if (!table->isAncestorOf(t.item) || !column.isValid() || !style)
-                        continue;
-                    QVariant held;
-                    QMetaObject::invokeMethod(table, "getColumn", Q_RETURN_ARG(QVariant, held),
-                                              Q_ARG(QVariant, column));
-                    const QString role =
-                        held.value<QObject*>() ? held.value<QObject*>()->property("role").toString() : QString();
-                    if (!kFigureRoles.count(role))
-                        continue;
-                    seen[role].insert(style->property("row").toInt());
-                    if (report) {
-                        EXPECT_EQ(textFault(t.item, t), "")
-                            << where << ": " << role.toStdString() << " \""
-                            << t.item->property("text").toString().toStdString() << "\"";
-                    }
-                }
-                return std::all_of(kFigureRoles.begin(), kFigureRoles.end(),
-                                   [&](const QString& role) { return int(seen[role].size()) >= rows; });
-            };
-            ASSERT_TRUE(testsupport::waitFor([&] { return look(false); }, 5000))
+            ASSERT_TRUE(testsupport::waitFor([&] { return figureCells(table, kFigureRoles, rows, where, false); },
+                                             testsupport::longestWaitMs()))
                 << "every figure cell of " << rows << " rows shown";
-            look(true);
+            figureCells(table, kFigureRoles, rows, where, true);
             std::string picture = "figures-" + where;
             std::replace(picture.begin(), picture.end(), '/', '-');
             testsupport::screenshotIfAsked(window, picture.c_str());
+        }
+    }
+}
+
+// The officer drags the edge of each figure column's header, with the mouse and with a finger on
+// the touch screen: wider, the column follows; far narrower, it stops where its figures are whole.
+TEST_F(TargetsTableFiguresWhole, AFigureColumnDraggedNarrowKeepsItsFiguresWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(standing());
+    ASSERT_NO_FATAL_FAILURE(wideFigures());
+    for (const ConsoleLayout& layout : kConsoleLayouts) {
+        SCOPED_TRACE(layout.name());
+        ASSERT_TRUE(showAt(layout));
+        QQuickItem* table = openTable();
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(testsupport::waitFor([&] { return figureCells(table, kFigureRoles, 4, layout.name(), false); },
+                                         testsupport::longestWaitMs()));
+        auto* list = table->property("flickableItem").value<QQuickItem*>();
+        ASSERT_NE(list, nullptr);
+        // A finger rests longer than the table holds a press back, so that the edge takes it.
+        const auto drag = [&](const QPoint& from, const QPoint& to) {
+            if (layout.touch) {
+                QTest::touchEvent(window, finger()).press(0, from, window);
+                QTest::qWait(300);
+            } else {
+                QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+            }
+            for (int step = 1; step <= 10; ++step) {
+                const QPoint at = from + (to - from) * step / 10;
+                QTest::qWait(10);
+                if (layout.touch)
+                    QTest::touchEvent(window, finger()).move(0, at, window);
+                else
+                    QTest::mouseMove(window, at);
+            }
+            if (layout.touch)
+                QTest::touchEvent(window, finger()).release(0, to, window);
+            else
+                QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+            testsupport::waitFrames(window, 2);
+        };
+        const int columns = table->property("columnCount").toInt();
+        for (int index = 0; index < columns; ++index) {
+            QObject* held = column(table, index);
+            const QString role = held->property("role").toString();
+            // The figure columns; a button column may show the same role without a caption.
+            if (!kFigureRoles.count(role) || held->property("title").toString().isEmpty() ||
+                !held->property("visible").toBool())
+                continue;
+            SCOPED_TRACE(role.toStdString());
+            // The column's header, its right edge brought into the middle of the view.
+            QQuickItem* header = nullptr;
+            std::vector<QQuickItem*> below{table};
+            while (!below.empty() && !header) {
+                QQuickItem* at = below.back();
+                below.pop_back();
+                if (at->property("treeViewMovable").isValid() && at->property("column").toInt() == index)
+                    header = at;
+                for (QQuickItem* child : at->childItems())
+                    below.push_back(child);
+            }
+            ASSERT_NE(header, nullptr);
+            const double edge =
+                header->mapToItem(list->property("contentItem").value<QQuickItem*>(), QPointF(header->width(), 0)).x();
+            const double origin = list->property("originX").toDouble();
+            const double farthest = origin + list->property("contentWidth").toDouble() - list->width();
+            list->setProperty("contentX", std::max(origin, std::min(edge - list->width() / 2, farthest)));
+            testsupport::waitFrames(window, 2);
+            const auto edgeAt = [&] {
+                return header->mapToScene(QPointF(header->width() - 1, header->height() / 2)).toPoint();
+            };
+            const double before = held->property("width").toDouble();
+            drag(edgeAt(), edgeAt() + QPoint(60, 0));
+            EXPECT_GT(held->property("width").toDouble(), before + 30) << "the drag widens the column";
+            drag(edgeAt(), edgeAt() - QPoint(400, 0));
+            EXPECT_LT(held->property("width").toDouble(), before + 30) << "the drag narrows the column";
+            figureCells(table, {role}, 4, layout.name() + ", dragged narrow", true);
+            if (role == "TcpaRole")
+                testsupport::screenshotIfAsked(window, ("tcpa-dragged-narrow-" + layout.name()).c_str());
         }
     }
 }

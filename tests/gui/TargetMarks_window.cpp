@@ -2,21 +2,24 @@
 // touch screen) on the mark of every kind of target selects it and shows its page beside the
 // chart, two ships in distress among them; the distress ended from its page, which names the ship
 // it asks about and keeps its button in sight on a touch screen; the ship ended keeps its mark
-// while it stays selected. The marks of a distress and the anchor-watch icon stand out in every
-// palette.
+// while it stays selected. A kind of target the officer has hidden is neither drawn nor picked.
+// The marks of a distress and the anchor-watch icon stand out in every palette.
 #include <gtest/gtest.h>
 
 #include <QGeoCoordinate>
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QTouchDevice>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "FakeLayers.h"
+#include "FakeSDKScene.h"
 #include "FakeTargets.h"
 #include "ScenePainter.h"
 #include "SceneFBO.h"
@@ -27,8 +30,10 @@
 #include "korvel/event_dispatch/Events.h"
 #include "nmea/NmeaDecoder.h"
 #include "sdk/ISDKScene.h"
+#include "settings/ChartSettings.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "settings/TargetsSettings.h"
 #include "targets/Targets.h"
 #include "targets/UswRadioStationHandler.h"
 
@@ -36,7 +41,9 @@ ECS_STARTS_THREADS;
 
 namespace {
 
+using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::EcsSettings;
+using korvel::ecs::settings::TargetsSettings;
 using korvel::event_dispatch::EventIdentity;
 
 const QGeoCoordinate kMarkChartCentre(54.008, 3.012);
@@ -205,6 +212,111 @@ TEST_F(TargetMarks, EveryKindOfMarkSelectsItsTargetByClickAndByTap)
             }
             testsupport::screenshotIfAsked(window,
                                            ("target-marks-" + layout.name() + "-" + std::to_string(mark.id)).c_str());
+        }
+    }
+}
+
+// Each kind of target the officer hides (by its kind in the chart's AIS settings, or the AIS or
+// radar targets switched off) goes from the chart, and a click (a tap on the touch screen) where
+// it lies selects nothing; shown again, the same click selects it. The ship in distress, drawn
+// throughout, is clicked after each: it is the only selection the click on the hidden one leaves.
+TEST_F(TargetMarks, AHiddenKindOfTargetIsNotPickedWhereNothingIsDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
+    auto* chart = env.app->GetSettings()->chartSettings();
+    auto* targetsSettings = env.app->GetSettings()->targetsSettings();
+    struct Kind
+    {
+        const char* what;
+        int type;
+        int kind;
+        std::function<void(bool)> show;
+    };
+    const auto chartKey = [&](ChartSettings::E_ChartSettings key) {
+        return [chart, key](bool shown) { chart->setSetting(key, shown, false); };
+    };
+    const auto targetsKey = [&](TargetsSettings::E_TargetsSettings key) {
+        return [targetsSettings, key](bool shown) { targetsSettings->setSetting(key, shown, false); };
+    };
+    const std::vector<Kind> kinds = {
+        {"class A ship", ITarget::Ais, ATK_ClassA, chartKey(ChartSettings::AIS_SHOW_A_CLASS_TARGETS)},
+        {"sleeping class A ship", ITarget::Ais, ATK_ClassA, chartKey(ChartSettings::AIS_SHOW_SLEEPING_TARGETS)},
+        {"class B ship", ITarget::Ais, ATK_ClassB, chartKey(ChartSettings::AIS_SHOW_B_CLASS_TARGETS)},
+        {"base station", ITarget::Ais, ATK_BaseStation, chartKey(ChartSettings::AIS_SHOW_BASE_STATION)},
+        {"SAR aircraft", ITarget::Ais, ATK_SarAircraft, chartKey(ChartSettings::AIS_SHOW_SAR_AIR)},
+        {"AIS-SART", ITarget::Ais, ATK_Sart, chartKey(ChartSettings::AIS_SHOW_SART)},
+        {"real AtoN", ITarget::Ais, ATK_RealAton, chartKey(ChartSettings::AIS_SHOW_REAL_ATONS)},
+        {"virtual AtoN", ITarget::Ais, ATK_VirtualAton, chartKey(ChartSettings::AIS_SHOW_VIRT_ATONS)},
+        {"AIS ship, AIS targets off", ITarget::Ais, ATK_ClassA, targetsKey(TargetsSettings::AIS_SHOW)},
+        {"radar echo, radar targets off", ITarget::Arpa, 0, targetsKey(TargetsSettings::ARPA_Show)},
+    };
+    const QGeoCoordinate place(53.999, 3.0);
+    auto* targets = korvel::ecs::lookup::targets();
+    // Every target selected from the click on, by type and number.
+    std::vector<std::pair<int, unsigned long>> selections;
+    QObject listening;
+    QObject::connect(targets, &korvel::ecs::vessel::Targets::targetSelected, &listening, [&] {
+        unsigned long id = 0;
+        const std::shared_ptr<ITarget> selected = targets->getSelectedTarget();
+        if (selected && selected->getId(id))
+            selections.emplace_back(selected->getType(), id);
+    });
+    const auto selectedIs = [&](int type, unsigned long id) {
+        unsigned long held = 0;
+        const std::shared_ptr<ITarget> selected = targets->getSelectedTarget();
+        return selected && selected->getType() == type && selected->getId(held) && held == id;
+    };
+    for (const ConsoleLayout& layout : kConsoleLayouts) {
+        SCOPED_TRACE(layout.name());
+        ASSERT_TRUE(showAt(layout));
+        chartOnTheShips();
+        const QPoint at = drawnAt(place);
+        ASSERT_TRUE(testsupport::shownRect(item("main")).contains(at)) << "the place is in sight";
+        // What the chart draws about the place, as the engine paints its frame.
+        const auto drawn = [&] {
+            auto* scene = dynamic_cast<sim::FakeSDKScene*>(korvel::ecs::lookup::sdkScene("main"));
+            const sim::SceneSnapshot frame = scene->snapshot();
+            QPointF centre;
+            scene->convertPoint(ISDKScene::GeoToItem, QPointF(place.longitude(), place.latitude()), centre);
+            QImage image(QSize(int(frame.view.width), int(frame.view.height)), QImage::Format_RGB32);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            sim::paintScene(painter, frame);
+            painter.end();
+            return image.copy(QRect(centre.toPoint() - QPoint(20, 20), QSize(41, 41)));
+        };
+        const QImage bare = drawn();
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(kind.what);
+            sim::InjectedTarget report;
+            report.type = kind.type;
+            report.id = kind.type == ITarget::Arpa ? 48 : 244000002;
+            report.kind = kind.kind;
+            report.position = place;
+            env.sdk->fakeTargets().inject(report);
+            ASSERT_TRUE(testsupport::waitFor([&] { return drawn() != bare; }, 5000)) << "drawn while shown";
+
+            kind.show(false);
+            targets->selectTarget(nullptr);
+            EXPECT_TRUE(testsupport::waitFor([&] { return drawn() == bare; }, 5000)) << "hidden, nothing drawn";
+            testsupport::screenshotIfAsked(window, ("hidden-" + std::string(kind.what) + "-" + layout.name()).c_str());
+            selections.clear();
+            press(at, layout.touch);
+            press(drawnAt(kFirstDistressAt), layout.touch);
+            EXPECT_TRUE(testsupport::waitFor([&] { return selectedIs(ITarget::RadioStation, 257400001); }, 5000));
+            for (const auto& [type, id] : selections)
+                EXPECT_EQ(std::make_pair(type, id), std::make_pair(int(ITarget::RadioStation), 257400001ul))
+                    << "selected by the click where nothing is drawn";
+
+            // Shown again, the same click selects it (a sleeping ship selected wakes: last).
+            kind.show(true);
+            ASSERT_TRUE(testsupport::waitFor([&] { return drawn() != bare; }, 5000)) << "drawn again";
+            press(at, layout.touch);
+            EXPECT_TRUE(testsupport::waitFor([&] { return selectedIs(kind.type, report.id); }, 5000))
+                << "shown, the click selects it";
+            targets->selectTarget(nullptr);
+            env.sdk->fakeTargets().remove(report.type, report.id);
+            ASSERT_TRUE(testsupport::waitFor([&] { return drawn() == bare; }, 5000)) << "gone";
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "FakeGroundCheckManager.h"
 #include "FakeOwnShip.h"
 #include "FakeSDKScene.h"
+#include "FakeTargets.h"
 #include "ScenePainter.h"
 #include "common/TestSupport.h"
 
@@ -734,6 +735,91 @@ TEST(ScenePalettes, TheMarksOfADistressStandOutFromTheChartInEveryPalette)
         for (const QColor& under : {chart.background, chart.deep}) {
             EXPECT_GE(testsupport::contrastRatio(chart.red, under), 3.0)
                 << "the alarms' red " << chart.red.name().toStdString() << " on " << under.name().toStdString();
+        }
+    }
+}
+
+// The frame about a selected target of every kind (an AIS ship, a radar echo, a DSC ship) and the
+// ring about a highlighted one stand 3 : 1 out from the chart under them in every palette, over
+// open water of each depth and where there is no chart. The frame is what selecting or
+// highlighting adds to the picture, left of the mark (the labels and vectors lie right of it).
+TEST_F(ScenePainting, SelectionAndHighlightFramesStandOutFromTheChartInEveryPalette)
+{
+    auto targets = std::make_shared<sim::FakeTargets>(journal, [] { return sim::OwnShipSnapshot{}; });
+    scene.showTargets(targets, sim::FakeTargets::kAisBit | sim::FakeTargets::kArpaBit, true);
+    ASSERT_TRUE(scene.addCustomLayer(14));
+    auto* dsc = dynamic_cast<sim::FakeRuvantaTargetsLayer*>(scene.getLayer(14));
+    ASSERT_TRUE(dsc);
+    ASSERT_TRUE(scene.setScale(300000));
+
+    struct Under
+    {
+        const char* what;
+        QGeoCoordinate at;
+        QColor sim::ScenePalette::*colour;
+    };
+    const Under places[] = {
+        {"no chart", QGeoCoordinate(0.0, 0.0), &sim::ScenePalette::background},
+        {"very shallow water", QGeoCoordinate(10.05, 20.09), &sim::ScenePalette::veryShallow},
+        {"medium shallow water", QGeoCoordinate(10.015, 20.085), &sim::ScenePalette::mediumShallow},
+        {"deep water", QGeoCoordinate(10.12, 20.05), &sim::ScenePalette::deep},
+    };
+    enum class Mark { Ais, Arpa, Dsc, Highlighted };
+    const std::pair<Mark, const char*> marks[] = {
+        {Mark::Ais, "selected AIS ship"},
+        {Mark::Arpa, "selected radar echo"},
+        {Mark::Dsc, "selected DSC ship"},
+        {Mark::Highlighted, "highlighted AIS ship"},
+    };
+    const char* const names[] = {"day", "dusk", "night"};
+    for (int palette = 0; palette < 3; ++palette) {
+        SCOPED_TRACE(names[palette]);
+        ASSERT_TRUE(scene.setSceneParameter(SP_Palette, palette));
+        for (const Under& under : places) {
+            SCOPED_TRACE(under.what);
+            ASSERT_TRUE(scene.setCenter(under.at));
+            for (const auto& [mark, what] : marks) {
+                SCOPED_TRACE(what);
+                sim::InjectedTarget report;
+                report.type = mark == Mark::Arpa ? ITarget::Arpa : ITarget::Ais;
+                report.id = 244000001;
+                report.position = under.at;
+                if (mark != Mark::Dsc)
+                    targets->inject(report);
+                korvel::tolvek_sdk::RuvantaTarget ship;
+                ship.mmsi = 257400001;
+                ship.position = under.at;
+                if (mark == Mark::Dsc)
+                    dsc->addOrUpdateTarget(ship);
+                const QImage plain = paint();
+                std::list<IChartObjectSP> picked;
+                switch (mark) {
+                case Mark::Ais:
+                case Mark::Arpa: targets->setSelected(report.type, report.id, true); break;
+                case Mark::Dsc: dsc->selectTarget(ship.mmsi); break;
+                case Mark::Highlighted:
+                    ASSERT_TRUE(scene.getObjectsInRect(under.at, under.at, picked));
+                    ASSERT_FALSE(picked.empty());
+                    ASSERT_TRUE(scene.highlightObject(picked.front()));
+                    break;
+                }
+                const QImage framed = paint();
+                const QPoint centre = itemAt(under.at).toPoint();
+                const QColor chart = (scenePalette(palette).*under.colour);
+                ASSERT_EQ(framed.pixelColor(centre - QPoint(40, 0)), chart) << "the chart about the mark";
+                double best = 0.0;
+                for (int x = centre.x() - 40; x < centre.x(); ++x) {
+                    const QPoint at(x, centre.y());
+                    if (framed.pixelColor(at) != plain.pixelColor(at))
+                        best = std::max(best, testsupport::contrastRatio(framed.pixelColor(at), chart));
+                }
+                EXPECT_GE(best, 3.0) << "the frame in " << scenePalette(palette).highlight.name().toStdString()
+                                     << " on " << chart.name().toStdString();
+                scene.clearObjectHighlight();
+                dsc->selectTarget(0);
+                dsc->removeTarget(ship.mmsi);
+                targets->remove(report.type, report.id);
+            }
         }
     }
 }

@@ -214,12 +214,6 @@ PageFrame {
             texts.push(String(roleAt(row, 262, revision)))
         return columnWidth("TCPA", texts)
     }
-    // Never narrower than an MMSI, however the officer sizes the column: one cut short is misread.
-    function keepNumbersWhole() {
-        if (numberColumn.width < numberWidth)
-            numberColumn.width = numberWidth
-    }
-    onNumberWidthChanged: Qt.callLater(keepNumbersWhole)
     Timer {
         objectName: "tableRefresh"
         interval: 1000
@@ -345,10 +339,8 @@ PageFrame {
                 value: page.model ? page.model.selectedRow : -1
             }
 
-            C1.TableViewColumn {
-                id: numberColumn
-                role: "NumberRole"; title: "\u2116"; width: page.numberWidth
-                onWidthChanged: Qt.callLater(page.keepNumbersWhole)
+            FigureColumn {
+                role: "NumberRole"; title: "\u2116"; figureWidth: page.numberWidth
                 delegate: TargetCell {
                     objectName: "numberCell"
                     textFormat: Text.PlainText
@@ -380,43 +372,43 @@ PageFrame {
                 role: "CallSignRole"; title: page.tr("Call sign"); width: 80 * sdkView.sf
                 delegate: TargetCell { textFormat: Text.PlainText; text: styleData.value === undefined ? "" : styleData.value }
             }
-            C1.TableViewColumn {
-                role: "DistRole"; title: page.tr("Distance"); width: page.distanceWidth
+            FigureColumn {
+                role: "DistRole"; title: page.tr("Distance"); figureWidth: page.distanceWidth
                 delegate: TargetCell { text: Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData) }
             }
-            C1.TableViewColumn {
-                role: "BrgRole"; title: page.tr("Bearing"); width: page.courseWidth(title)
+            FigureColumn {
+                role: "BrgRole"; title: page.tr("Bearing"); figureWidth: page.courseWidth(title)
                 delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
-            C1.TableViewColumn {
-                role: "CpaRole"; title: "CPA"; width: page.cpaWidth
+            FigureColumn {
+                role: "CpaRole"; title: "CPA"; figureWidth: page.cpaWidth
                 delegate: TargetCell {
                     text: styleData.value === -1 ? "---"
                                                  : Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData)
                 }
             }
-            C1.TableViewColumn {
-                role: "TcpaRole"; title: "TCPA"; width: page.tcpaWidth
+            FigureColumn {
+                role: "TcpaRole"; title: "TCPA"; figureWidth: page.tcpaWidth
                 delegate: TargetCell { objectName: "tcpaCell"; text: styleData.value === undefined ? page.noData : styleData.value }
             }
-            C1.TableViewColumn {
-                role: "CogRole"; title: "COG"; width: page.courseWidth(title)
+            FigureColumn {
+                role: "CogRole"; title: "COG"; figureWidth: page.courseWidth(title)
                 delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
-            C1.TableViewColumn {
-                role: "SogRole"; title: "SOG"; width: page.speedWidth
+            FigureColumn {
+                role: "SogRole"; title: "SOG"; figureWidth: page.speedWidth
                 delegate: TargetCell { text: Format.speed({ v: styleData.value }, "v", units.speedUnit, page.noData) }
             }
-            C1.TableViewColumn {
-                role: "HdgRole"; title: "HDG"; width: page.courseWidth(title)
+            FigureColumn {
+                role: "HdgRole"; title: "HDG"; figureWidth: page.courseWidth(title)
                 delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
-            C1.TableViewColumn {
-                role: "LatRole"; title: page.tr("LAT"); width: page.latWidth
+            FigureColumn {
+                role: "LatRole"; title: page.tr("LAT"); figureWidth: page.latWidth
                 delegate: TargetCell { text: styleData.value === undefined ? page.noData : styleData.value }
             }
-            C1.TableViewColumn {
-                role: "LonRole"; title: page.tr("LON"); width: page.lonWidth
+            FigureColumn {
+                role: "LonRole"; title: page.tr("LON"); figureWidth: page.lonWidth
                 delegate: TargetCell { text: styleData.value === undefined ? page.noData : styleData.value }
             }
             C1.TableViewColumn { role: "SourceRole"; title: page.tr("Source"); width: 70 * sdkView.sf }

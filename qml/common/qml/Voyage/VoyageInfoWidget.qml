@@ -129,7 +129,9 @@ Rectangle {
                 GridLayout {
                     objectName: modelData[0]
                     Layout.fillWidth: true
-                    columns: caption.implicitWidth + columnSpacing + value.implicitWidth <= width ? 2 : 1
+                    // Judged on the page's width, which no layout pass moves: the grid's own would
+                    // loop through the height it lays out.
+                    columns: caption.implicitWidth + columnSpacing + value.implicitWidth <= figures.width ? 2 : 1
                     columnSpacing: styles.padding
                     rowSpacing: 0
                     LabelZintra {
