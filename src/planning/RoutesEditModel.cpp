@@ -339,11 +339,11 @@ void RoutesEditModel::btnSaveEditRouteClicked()
         sourceUid.remove(0, static_cast<int>(std::char_traits<char>::length(kEditablePrefix)));
     const bool isNew = sourceUid.isEmpty();
     if (isNew)
-        sourceUid = uniqueUid(QString::number(QDateTime::currentSecsSinceEpoch()));
+        sourceUid = uniqueUid(QString::number(m_clock().toSecsSinceEpoch()));
 
     auto saved = std::make_shared<Route>(*m_route);
     saved->version += 1;
-    saved->changedTime = QDateTime::currentSecsSinceEpoch();
+    saved->changedTime = m_clock().toSecsSinceEpoch();
     saved->uid = sourceUid.toStdWString();
 
     // The source is replaced in one transaction and the copy dropped after it: a stop at any
@@ -500,7 +500,7 @@ void RoutesEditModel::insertWaypoint(unsigned index, const QGeoCoordinate& posit
         LOG_E << "VesselSettings is nullptr";
     // A planned departure stays; a route without one departs now.
     if (m_route->etd == 0)
-        m_route->etd = QDateTime::currentSecsSinceEpoch();
+        m_route->etd = m_clock().toSecsSinceEpoch();
 
     const int row = static_cast<int>(index);
     beginInsertRows({}, row, row);

@@ -1,11 +1,13 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QGeoCoordinate>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -70,6 +72,8 @@ public:
     explicit RoutesEditModel(QObject* parent = nullptr);
     ~RoutesEditModel() override;
     void initialize();
+    // The time a new route is named by and a save and a departure are stamped with.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -181,6 +185,7 @@ private:
     std::vector<std::shared_ptr<WaypointCheckResult>> m_checkResults;
     std::shared_ptr<Route> m_route;
     std::shared_ptr<IRouteBuilder> m_builder;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTimeUtc(); };
     double m_fullDistance = 0.0;
     // Serialises the length-and-schedule and XTD tasks; shared with them so it outlives the model.
     std::shared_ptr<std::mutex> m_taskMutex = std::make_shared<std::mutex>();

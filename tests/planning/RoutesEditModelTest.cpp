@@ -281,20 +281,20 @@ TEST_F(EditorTest, ASaveKilledAtAnyStatementLeavesTheRouteAndNoStaleEdit)
 
 TEST_F(EditorTest, ANewRouteIsSavedUnderAFreeUid)
 {
-    // Routes already stored under this second and the next two: the new one takes a suffix.
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (qint64 s = now; s < now + 3; ++s)
-        ASSERT_TRUE(store->addRoute(straightRoute(QString::number(s).toStdWString(), 1)));
+    // A route already stored under the second of the save: the new one takes a suffix.
+    const qint64 now = 1765000000;
+    model->setClock([now] { return QDateTime::fromSecsSinceEpoch(now, Qt::UTC); });
+    ASSERT_TRUE(store->addRoute(straightRoute(QString::number(now).toStdWString(), 1)));
     auto fresh = straightRoute(L"", 2);
     model->setEditRoute(fresh);
     idle();
     EXPECT_EQ(model->editableRoute()->uid, L"EditableRoute_");
     model->btnSaveEditRouteClicked();
     EXPECT_FALSE(model->isEditing());
-    int suffixed = 0;
+    QStringList uids;
     for (const auto& route : *store->getRoutes())
-        suffixed += QString::fromStdWString(route->uid).endsWith(QLatin1String("_1"));
-    EXPECT_EQ(suffixed, 1);
+        uids << QString::fromStdWString(route->uid);
+    EXPECT_TRUE(uids.contains(QString::number(now) + "_1")) << uids.join(' ').toStdString();
 }
 
 TEST_F(EditorTest, AnInterruptedEditIsAdoptedWithItsBuilder)

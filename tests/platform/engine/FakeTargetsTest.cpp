@@ -687,7 +687,7 @@ TEST(FakeTargetsTest, ScenesPickAndDrawTheirTargets)
         for (int dx = -8; dx <= 8; ++dx)
             for (int dy = -8; dy <= 8; ++dy) {
                 const QColor c = image.pixelColor(int(at.x()) + dx, int(at.y()) + dy);
-                red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+                red += testsupport::similarColour(c, sim::scenePalette(snapshot.palette).red, 24);
             }
         return red;
     };

@@ -712,18 +712,21 @@ TEST_F(ScenePainting, DscTargetsOfLayer14RedWhileInDistressAndFramedWhenSelected
 }
 
 // The marks of a DSC target (ring, "D" and MMSI), and the red every alarm's mark is drawn in (a
-// dangerous target, an active SART), stand 3 : 1 out from the chart's background and its deep
-// water in every palette, and the "D" from the ring's fill while a distress is lit.
+// dangerous target, an active SART), stand 3 : 1 out from the chart's background and its water of
+// every depth, drying ground among it (a ship in distress may lie aground), in every palette, and
+// the "D" from the ring's fill while a distress is lit.
 TEST(ScenePalettes, TheMarksOfADistressStandOutFromTheChartInEveryPalette)
 {
     const char* const names[] = {"day", "dusk", "night"};
     for (int palette = 0; palette < 3; ++palette) {
         SCOPED_TRACE(names[palette]);
         const sim::ScenePalette& chart = scenePalette(palette);
+        const QColor water[] = {chart.background,    chart.drying,     chart.veryShallow,
+                                chart.mediumShallow, chart.mediumDeep, chart.deep};
         for (const bool distress : {true, false}) {
             SCOPED_TRACE(distress ? "in distress" : "quiet");
             const sim::DscMarkColours marks = sim::dscMarkColours(palette, distress);
-            for (const QColor& under : {chart.background, chart.deep}) {
+            for (const QColor& under : water) {
                 EXPECT_GE(testsupport::contrastRatio(marks.mark, under), 3.0)
                     << marks.mark.name().toStdString() << " on " << under.name().toStdString();
             }
@@ -732,7 +735,7 @@ TEST(ScenePalettes, TheMarksOfADistressStandOutFromTheChartInEveryPalette)
                     << marks.letterOnFill.name().toStdString() << " on " << marks.mark.name().toStdString();
             }
         }
-        for (const QColor& under : {chart.background, chart.deep}) {
+        for (const QColor& under : water) {
             EXPECT_GE(testsupport::contrastRatio(chart.red, under), 3.0)
                 << "the alarms' red " << chart.red.name().toStdString() << " on " << under.name().toStdString();
         }
