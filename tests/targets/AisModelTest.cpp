@@ -66,6 +66,23 @@ protected:
         return target;
     }
     static std::set<QString> keys(const QVariantMap& map) { return {map.keyBegin(), map.keyEnd()}; }
+    // Own ship at 54° N 3° E, making 12 kn due east.
+    static void sailEast()
+    {
+        lookup::ownShip()->initialize();
+        lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
+        lookup::ownShip()->setCog(90.0);
+        lookup::ownShip()->setSog(12.0);
+    }
+    // The main scene's rendezvous layer, added.
+    static sim::FakeRendezvousLayer* rendezvousLayer()
+    {
+        ISDKScene* main = lookup::sdkScene("main");
+        if (!main)
+            return nullptr;
+        main->addCustomLayer(CLT_Rendezvous);
+        return dynamic_cast<sim::FakeRendezvousLayer*>(main->getLayer(CLT_Rendezvous));
+    }
 
     std::unique_ptr<AisModel> model = std::make_unique<AisModel>();
 };
@@ -336,10 +353,7 @@ TEST_F(AisModelTest, RendezvousIsWorkedOutWhenItIsRead)
 {
     constexpr int64_t kNowMs = 1700000000000;
     model->setClock([] { return qint64(kNowMs); });
-    lookup::ownShip()->initialize();
-    lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
-    lookup::ownShip()->setCog(90.0);
-    lookup::ownShip()->setSog(12.0);
+    sailEast();
     RendezvousInfo info;
     info.id = 0;
     info.founded = false;
@@ -406,14 +420,8 @@ TEST_F(AisModelTest, RendezvousIsWorkedOutWhenItIsRead)
 // chart (no point drawn) and by the centring.
 TEST_F(AisModelTest, RendezvousThatCannotBeWorkedOutNowSaysWhy)
 {
-    lookup::ownShip()->initialize();
-    lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
-    lookup::ownShip()->setCog(90.0);
-    lookup::ownShip()->setSog(12.0);
-    ISDKScene* main = lookup::sdkScene("main");
-    ASSERT_TRUE(main);
-    main->addCustomLayer(CLT_Rendezvous);
-    auto* layer = dynamic_cast<sim::FakeRendezvousLayer*>(main->getLayer(CLT_Rendezvous));
+    sailEast();
+    auto* layer = rendezvousLayer();
     ASSERT_TRUE(layer);
     auto ship = select(ATK_ClassA, 211000004);
     RendezvousInfo info;
@@ -458,15 +466,9 @@ TEST_F(AisModelTest, RendezvousThatCannotBeWorkedOutNowSaysWhy)
 // The chart's point is handed over again as own ship moves, once for the values of a fix.
 TEST_F(AisModelTest, RendezvousPointFollowsOwnShipOnTheChart)
 {
-    lookup::ownShip()->initialize();
-    lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
-    lookup::ownShip()->setCog(90.0);
-    lookup::ownShip()->setSog(12.0);
+    sailEast();
     model->initialize();
-    ISDKScene* main = lookup::sdkScene("main");
-    ASSERT_TRUE(main);
-    main->addCustomLayer(CLT_Rendezvous);
-    auto* layer = dynamic_cast<sim::FakeRendezvousLayer*>(main->getLayer(CLT_Rendezvous));
+    auto* layer = rendezvousLayer();
     ASSERT_TRUE(layer);
     auto ship = select(ATK_ClassA, 211000005);
     ship->pinAttribute(TA_AisCpa, 0.3);
@@ -502,10 +504,7 @@ TEST_F(AisModelTest, RendezvousPointFollowsOwnShipOnTheChart)
 TEST_F(AisModelTest, RendezvousReachesTheLayerBeforeItIsAnnounced)
 {
     QSignalSpy received(model.get(), &AisModel::rendezvousInfoReceived);
-    lookup::ownShip()->initialize();
-    lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
-    lookup::ownShip()->setCog(90.0);
-    lookup::ownShip()->setSog(12.0);
+    sailEast();
     auto ship = select(ATK_ClassA, 211000009);
     ship->pinAttribute(TA_AisCpa, 0.3);
     ship->pinAttribute(TA_AisTcpa, 1.5);
@@ -517,10 +516,7 @@ TEST_F(AisModelTest, RendezvousReachesTheLayerBeforeItIsAnnounced)
     EXPECT_EQ(received.count(), 0);
     EXPECT_EQ(model->getRendezvousInfo().value("TCPA").toString(), "1m 30sec");
 
-    ISDKScene* main = lookup::sdkScene("main");
-    ASSERT_TRUE(main);
-    main->addCustomLayer(CLT_Rendezvous);
-    auto* layer = dynamic_cast<sim::FakeRendezvousLayer*>(main->getLayer(CLT_Rendezvous));
+    auto* layer = rendezvousLayer();
     ASSERT_TRUE(layer);
     QObject::connect(model.get(), &AisModel::rendezvousInfoReceived,
                      [&] { EXPECT_TRUE(layer->rendezvous.has_value()); });

@@ -121,6 +121,13 @@ bool keepsRecord(char* const environment[])
     return preloaded && logged;
 }
 
+// A program started: its name, and whether its environment keeps the record going.
+void noteExec(const char* program, char* const envp[])
+{
+    if (std::getenv("ECS_CONNECT_LOG"))
+        record("exec", printable(program, std::char_traits<char>::length(program)), keepsRecord(envp) ? 1 : 0);
+}
+
 }  // namespace
 
 extern "C" {
@@ -129,8 +136,7 @@ int execve(const char* path, char* const argv[], char* const envp[])
 {
     using Execve = int (*)(const char*, char* const[], char* const[]);
     static const auto real = reinterpret_cast<Execve>(::dlsym(RTLD_NEXT, "execve"));
-    if (std::getenv("ECS_CONNECT_LOG"))
-        record("exec", printable(path, std::char_traits<char>::length(path)), keepsRecord(envp) ? 1 : 0);
+    noteExec(path, envp);
     return real(path, argv, envp);
 }
 
@@ -140,8 +146,7 @@ int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* 
     using Spawn = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
                           char* const[], char* const[]);
     static const auto real = reinterpret_cast<Spawn>(::dlsym(RTLD_NEXT, "posix_spawn"));
-    if (std::getenv("ECS_CONNECT_LOG"))
-        record("exec", printable(path, std::char_traits<char>::length(path)), keepsRecord(envp) ? 1 : 0);
+    noteExec(path, envp);
     return real(pid, path, actions, attributes, argv, envp);
 }
 
@@ -151,8 +156,7 @@ int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t*
     using Spawn = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
                           char* const[], char* const[]);
     static const auto real = reinterpret_cast<Spawn>(::dlsym(RTLD_NEXT, "posix_spawnp"));
-    if (std::getenv("ECS_CONNECT_LOG"))
-        record("exec", printable(file, std::char_traits<char>::length(file)), keepsRecord(envp) ? 1 : 0);
+    noteExec(file, envp);
     return real(pid, file, actions, attributes, argv, envp);
 }
 
