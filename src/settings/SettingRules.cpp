@@ -304,6 +304,16 @@ QVariant SettingRule::mended(const QVariant& value, const QStringList& path, con
         for (auto it = in.cbegin(); it != in.cend(); ++it)
             if (const QVariant kept = one(it.key(), it.value()); kept.isValid())
                 out.insert(it.key(), kept);
+        // A named member with a value in force of its own is one the readers expect: gone, its
+        // fallback stands in and is told, as a missing key's default is. One without may be left out.
+        for (const QString& name : memberNames) {
+            const SettingRule* row = member(name);
+            if (in.contains(name) || !row || !row->fallback.isValid() || !row->refusal(row->fallback).isEmpty())
+                continue;
+            found.append({path + QStringList{name}, heading + QStringLiteral(", ") + row->title(name), QString(),
+                          ruleText(RULE_LABEL("it is missing from the file")), row->fallback});
+            out.insert(name, row->fallback);
+        }
         return out;
     }
     if (kind == Kind::List && value.userType() == QMetaType::QVariantList) {

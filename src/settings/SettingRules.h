@@ -58,7 +58,7 @@ struct SettingRule
     {
         QStringList path;
         QString title;
-        QString stored;
+        QString stored;  // empty: the member was missing
         QString reason;
         QVariant used;  // invalid: left out
     };

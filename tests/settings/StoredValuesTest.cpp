@@ -435,6 +435,8 @@ TEST_F(StoredValues, ARefusalIsToldAtEveryStartUntilTheSettingIsSet)
         p.insert("zk", value);
         return p;
     };
+    QJsonObject withoutZk = zk;
+    withoutZk.remove("zk");
     const auto echoParams = [](Settings& s, const char* id, double value) {
         QVariantMap p = EchoSettings::defaultParameters();
         p.insert("zk", value);
@@ -483,6 +485,16 @@ TEST_F(StoredValues, ARefusalIsToldAtEveryStartUntilTheSettingIsSet)
          {"ECHOSOUNDERS_PARAMS", "nmea-echo", "zk"},
          [echoParams](Settings& s) { echoParams(s, "other-echo", 3.0); },
          [echoParams](Settings& s) { echoParams(s, "nmea-echo", 7.5); }},
+        {"a member missing, confirmed",
+         "echo.json",
+         {{"ECHOSOUNDERS_PARAMS", QJsonObject{{"nmea-echo", withoutZk}}}},
+         {"ECHOSOUNDERS_PARAMS", "nmea-echo", "zk"},
+         [](Settings& s) {
+             s.echoSettings()->confirm(EchoSettings::ECHOSOUNDERS_PARAMS, {"nmea-echo", "ze"});
+         },
+         [](Settings& s) {
+             s.echoSettings()->confirm(EchoSettings::ECHOSOUNDERS_PARAMS, {"nmea-echo", "zk"});
+         }},
         {"a member confirmed as it is",
          "echo.json",
          {{"ECHOSOUNDERS_PARAMS", QJsonObject{{"nmea-echo", withZk("7,5")}}}},
