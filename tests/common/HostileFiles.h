@@ -103,14 +103,14 @@ private:
                 struct stat status
                 {
                 };
-                const bool pipeStill = ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+                if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) {
+                    // Named before the reader is let go, so that whoever it answers finds it named.
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    if (!m_opened.contains(pipe))
+                        m_opened << pipe;
+                }
                 // Closed at once: the reader sees an empty file and goes on.
                 ::close(fd);
-                if (!pipeStill)
-                    continue;
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (!m_opened.contains(pipe))
-                    m_opened << pipe;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
