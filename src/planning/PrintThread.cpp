@@ -18,15 +18,15 @@ struct PrintThread::State
     bool stopped = false;
 };
 
-PrintThread::PrintThread(QObject* owner, QString name)
-    : m_owner(owner), m_name(std::move(name)), m_state(std::make_shared<State>())
+PrintThread::PrintThread(QObject* owner, QString name, int stopMs)
+    : m_owner(owner), m_name(std::move(name)), m_stopMs(stopMs), m_state(std::make_shared<State>())
 {
 }
 
 PrintThread::~PrintThread()
 {
     stop();
-    wait(QDeadlineTimer(kStopMs));
+    wait(m_stopMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(m_stopMs));
 }
 
 void PrintThread::run(Work work)
@@ -36,6 +36,7 @@ void PrintThread::run(Work work)
         if (m_state->stopped)
             return;
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread) {
         m_thread = new QThread;
         m_thread->setObjectName(m_name);
@@ -66,6 +67,7 @@ void PrintThread::stop()
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->stopped = true;
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread)
         return;
     // After whatever was given before: a job the officer asked for is done, or left behind.
@@ -78,8 +80,12 @@ void PrintThread::stop()
 
 bool PrintThread::wait(QDeadlineTimer deadline)
 {
-    QThread* thread = std::exchange(m_thread, nullptr);
-    m_context = nullptr;
+    QThread* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        thread = std::exchange(m_thread, nullptr);
+        m_context = nullptr;
+    }
     if (!thread)
         return true;
     // Held past the deadline, the thread is deleted here once it ends, or left to the end of the

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QObject;
 class QThread;
@@ -23,12 +24,15 @@ public:
     // How long an end waits for the work given.
     static constexpr int kStopMs = 2000;
 
-    PrintThread(QObject* owner, QString name);
+    // `stopMs`: how long the destructor waits; -1 waits for the work to end, for work bounded by
+    // its own nature (laying out and painting a document), which must not be left to run while
+    // the application goes: it uses the application's fonts.
+    PrintThread(QObject* owner, QString name, int stopMs = kStopMs);
     ~PrintThread();
     PrintThread(const PrintThread&) = delete;
     PrintThread& operator=(const PrintThread&) = delete;
 
-    // The thread is made at the first piece of work: a start makes none.
+    // The thread is made at the first piece of work: a start makes none. From any thread.
     void run(Work work);
     // Drops every step not yet posted; `wait` then waits for the work given until `deadline`,
     // false when some was still running then: it is left behind. The destructor does both, with
@@ -41,6 +45,8 @@ private:
 
     QObject* m_owner;
     QString m_name;
+    int m_stopMs;
+    std::mutex m_mutex;  // the thread and its context, made by the first run from any thread
     std::shared_ptr<State> m_state;
     QThread* m_thread = nullptr;
     QObject* m_context = nullptr;  // lives on the thread: what the work is posted to

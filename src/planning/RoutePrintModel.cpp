@@ -287,9 +287,12 @@ RoutePrintModel::~RoutePrintModel()
     // application's.
     m_printSupport.stop();
     m_pdf.stop();
+    // Painting ends by itself, and hands its PDF to the medium's thread before it does.
+    m_pdf.wait(QDeadlineTimer(QDeadlineTimer::Forever));
+    m_medium.stop();
     const QDeadlineTimer deadline(PrintThread::kStopMs);
     m_printSupport.wait(deadline);
-    m_pdf.wait(deadline);
+    m_medium.wait(deadline);
 }
 
 bool RoutePrintModel::initialize()
@@ -564,28 +567,34 @@ void RoutePrintModel::startJob(std::function<void(QPrinter&)> select, const QStr
         return;
     }
     // No print support here: a PDF is not held by a print server that never answers.
-    m_pdf.run([file, layout, dpi, html, reported, medium = m_writer] {
+    m_pdf.run([file, layout, dpi, html, reported, medium = &m_medium, writer = m_writer]() -> PrintThread::Step {
         // The PDF is made in memory and handed to the writer whole: it lands in a fresh hidden
         // file beside its place, which then takes the name. Neither step goes through a link
-        // a medium holds at either name. A job cut by the process's end leaves the old file or
+        // a medium holds at either name. A write cut by the process's end leaves the old file or
         // none, and reports nothing.
         QBuffer pdf;
         pdf.open(QIODevice::WriteOnly);
         bool made = false;
         {
-            QPdfWriter writer(&pdf);
-            writer.setResolution(dpi);
-            writer.setPageLayout(layout);
-            made = printDocument(html, writer);
+            QPdfWriter device(&pdf);
+            device.setResolution(dpi);
+            device.setPageLayout(layout);
+            made = printDocument(html, device);
         }
         const QByteArray data = pdf.data();
-        AtomicWriter::Result written{false, AtomicWriter::Step::Open, QStringLiteral("the document is not whole")};
-        if (made && completePdf(data))
-            written = medium.write(file, data);
-        if (written)
-            return reported(tr("Document sent to media"));
-        LOG_E << "PDF not written: " << file << ": " << written.error;
-        return reported(tr("Print failure: ") + tr("cannot write file"));
+        if (!made || !completePdf(data)) {
+            LOG_E << "PDF not written: " << file << ": the document is not whole";
+            return reported(tr("Print failure: ") + tr("cannot write file"));
+        }
+        // The medium may hold the write: on a thread whose end does not wait for it.
+        medium->run([file, data, reported, writer] {
+            const AtomicWriter::Result written = writer.write(file, data);
+            if (written)
+                return reported(tr("Document sent to media"));
+            LOG_E << "PDF not written: " << file << ": " << written.error;
+            return reported(tr("Print failure: ") + tr("cannot write file"));
+        });
+        return {};
     });
 }
 

@@ -64,8 +64,10 @@ using PrinterSource = std::function<QVector<PrinterEntry>()>;
 // written through the atomic writer.
 // Documents are built on the global pool from copies; only the latest request's document is
 // kept. Every call into Qt's print support (the printer list, a printer's job) runs on the one
-// thread "Print support", a PDF's job on "Print to PDF": the model's end waits for neither past
-// PrintThread's bound. What a job reports reaches the model on the GUI thread.
+// thread "Print support", a PDF is painted on "Print to PDF" and written on "PDF to medium": the
+// model's end waits for the print server and the medium no longer than PrintThread's bound, and
+// for a PDF being painted until it is done (painting uses the application's fonts, so it must
+// not outlive the application). What a job reports reaches the model on the GUI thread.
 class RoutePrintModel : public QObject
 {
     Q_OBJECT
@@ -166,7 +168,8 @@ private:
     AtomicWriter m_writer{AtomicWriter::Links::Replace};
     // Declared last: they stop first, while the rest is still there.
     PrintThread m_printSupport{this, QStringLiteral("Print support")};
-    PrintThread m_pdf{this, QStringLiteral("Print to PDF")};
+    PrintThread m_medium{this, QStringLiteral("PDF to medium")};
+    PrintThread m_pdf{this, QStringLiteral("Print to PDF"), -1};
 };
 
 }  // namespace korvel::ecs::gui

@@ -750,16 +750,19 @@ TEST_F(RoutePdfTest, HeldWorkHoldsNeitherTheModelsEndNorTheApplications)
     EXPECT_TRUE(testsupport::waitFor(
         [] {
             const QStringList names = testsupport::threadNames();
-            return !names.contains("Print support") && !names.contains("Print to PDF");
+            return !names.contains("Print support") && !names.contains("Print to PDF") &&
+                   !names.contains("PDF to medium");
         },
         20000))
         << testsupport::threadNames().join(", ").toStdString();
 }
 
-// The job's thread ends before the model goes; its report is then dropped.
+// The job's thread ends before the model goes; its report is then dropped. A PDF being painted is
+// finished first however long it takes (painting uses the application's fonts, which go with the
+// application): a long route outlasts the bound the end keeps for the print server and the medium.
 TEST_F(RoutePdfTest, ConcurrentJobAndTheModelsEnd)
 {
-    edit(editortest::straightRoute(L"end", 200));
+    edit(editortest::straightRoute(L"end", 800));
     routeDocument();
     print->setMediaIndex(0);
     QSignalSpy printing(print.get(), &RoutePrintModel::isPrintingChanged);
@@ -769,7 +772,11 @@ TEST_F(RoutePdfTest, ConcurrentJobAndTheModelsEnd)
     print->onPrintClicked();
     EXPECT_TRUE(env.logged("print job already in progress", 3));
     EXPECT_EQ(printing.count(), 1);
+    QElapsedTimer ending;
+    ending.start();
     print.reset();
+    std::printf("[ figures  ] the model's end took %lld ms\n", static_cast<long long>(ending.elapsed()));
+    EXPECT_FALSE(testsupport::threadNames().contains("Print to PDF")) << "painting left running";
     QCoreApplication::processEvents();
     EXPECT_EQ(mediumFiles(), QStringList{"Straight_0_09.12.26_14-05-30"});
 }
