@@ -755,6 +755,10 @@ TEST_F(RoutePdfTest, HeldWorkHoldsNeitherTheModelsEndNorTheApplications)
         },
         20000))
         << testsupport::threadNames().join(", ").toStdString();
+    // Each ended thread's object goes by deleteLater, which a loop of the window's deletes; the
+    // test's waits are nested loops, which leave it.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The job's thread ends before the model goes; its report is then dropped. A PDF being painted is
