@@ -1,6 +1,8 @@
 #include "planning/PrintThread.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <exception>
@@ -88,13 +90,15 @@ bool PrintThread::wait(QDeadlineTimer deadline)
     }
     if (!thread)
         return true;
-    // Held past the deadline, the thread is deleted here once it ends, or left to the end of the
-    // process should it never end. Deleted at once after the wait, the call queued by its end goes
-    // with it.
-    QObject::connect(thread, &QThread::finished, thread, [thread] {
-        thread->wait();
-        handOverAcquire(thread);
-        thread->deleteLater();
+    // Held past the deadline, the thread is deleted on the owner's side once it ends, or left to
+    // the end of the process should it never end; deleted at once after the wait, it is not
+    // deleted again.
+    QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), [ended = QPointer<QThread>(thread)] {
+        if (!ended)
+            return;
+        ended->wait();
+        handOverAcquire(ended.data());
+        delete ended.data();
     });
     if (thread->wait(deadline)) {
         handOverAcquire(thread);
