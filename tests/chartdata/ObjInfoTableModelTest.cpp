@@ -12,6 +12,7 @@
 #include "FakeChartObjects.h"
 #include "chartdata/ObjInfoTableModel.h"
 #include "common/HostFixture.h"
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "settings/EcsSettings.h"
@@ -341,7 +342,7 @@ TEST_F(ExtendedViewTest, OnlyRegularFilesAreOpened)
         EXPECT_EQ(table.textFile(), "");
     }
     // Nor is a picture that is none handed to the view, which loads it on the GUI thread.
-    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(dir.filePath("zero.png")).constData()), 0);
+    ASSERT_TRUE(testsupport::plantHostile(dir.filePath("zero.png"), testsupport::Hostile::EndlessDevice));
     for (const QString& path : {dir.filePath("folder.txt"), fifo, dir.filePath("zero.png")}) {
         show({attribute("P.PNG", 0, 0, 3, "PICREP", path)});
         EXPECT_EQ(table.mode(), 0) << path.toStdString();

@@ -1,11 +1,14 @@
 #pragma once
 // What a damaged or hostile disk puts where the console expects a file: one far too large (sparse,
-// so that it costs no room), a named pipe that blocks whoever opens it to read, a link to
-// /dev/zero that never ends, a directory, a link to itself. `PipeWatch` notices a reader that
+// so that it costs no room), a named pipe that blocks whoever opens it to read, a link to a
+// device that never ends, a directory, a link to itself. The device is a node of the test's own
+// (`privateZero`), never the machine's: a write that wrongly follows the link then damages only
+// the test's folder. `PipeWatch` notices a reader that
 // opened one of the pipes (the open of a writer that does not wait succeeds only then) and lets
 // it go with an empty file, so that a reader that would block fails the case instead of holding it.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,11 +31,27 @@ inline const char* hostileName(Hostile kind)
     switch (kind) {
     case Hostile::TooLarge: return "a file of 1 GiB";
     case Hostile::Pipe: return "a named pipe";
-    case Hostile::EndlessDevice: return "a link to /dev/zero";
+    case Hostile::EndlessDevice: return "a link to an endless device";
     case Hostile::Directory: return "a directory";
     case Hostile::LoopingLink: return "a link to itself";
     }
     return "?";
+}
+
+// A character device of the test process's own that reads as endless zeros (the kernel's "zero",
+// 1:5), made once in a private folder; empty when no node can be made (mknod needs root).
+inline QString privateZero()
+{
+    static const QString node = [] {
+        QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/ecs-devices-XXXXXX"));
+        if (!::mkdtemp(folder.data()))
+            return QString();
+        const QByteArray path = folder + "/zero";
+        if (::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            return QString();
+        return QFile::decodeName(path);
+    }();
+    return node;
 }
 
 // Puts `kind` at `path` in place of whatever stood there (a file too large of `largeSize` bytes);
@@ -55,7 +74,10 @@ inline bool plantHostile(const QString& path, Hostile kind, off_t largeSize = of
         return made;
     }
     case Hostile::Pipe: return ::mkfifo(name.constData(), 0644) == 0;
-    case Hostile::EndlessDevice: return ::symlink("/dev/zero", name.constData()) == 0;
+    case Hostile::EndlessDevice: {
+        const QString device = privateZero();
+        return !device.isEmpty() && ::symlink(QFile::encodeName(device).constData(), name.constData()) == 0;
+    }
     case Hostile::Directory: return QDir().mkpath(path + QStringLiteral("/inner"));
     case Hostile::LoopingLink: return ::symlink(name.constData(), name.constData()) == 0;
     }

@@ -4,7 +4,7 @@
 // imported, a settings set saved and activated, the demo wreck's text and picture looked at, a
 // backup made and exported, a radar record exported) record each path read, copies' sources too,
 // and every kind of the reader's registry must be among them. Then, at every path, a file larger
-// than its kinds may be, a named pipe and a link to /dev/zero in turn, and the console started
+// than its kinds may be, a named pipe and a link to an endless device in turn, and the console started
 // again and walked to what reads them. Each is refused unread and told (the console's own kept
 // aside), the start goes on, no pipe is waited on, and no kind larger than the GUI thread may
 // hold is read there; a read that would never end fails the case by the guard, not by the

@@ -75,7 +75,7 @@ TEST_F(ReplacedFiles, AFileTheStoreCannotTakeIsToldAtEveryStartUntilItsValuesAre
          }},
         {"a file of 1 GiB", [](const QString& p) { return plantHostile(p, Hostile::TooLarge); }},
         {"a named pipe", [](const QString& p) { return plantHostile(p, Hostile::Pipe); }},
-        {"a link to /dev/zero", [](const QString& p) { return plantHostile(p, Hostile::EndlessDevice); }},
+        {"a link to an endless device", [](const QString& p) { return plantHostile(p, Hostile::EndlessDevice); }},
         {"a directory", [](const QString& p) { return plantHostile(p, Hostile::Directory); }},
         {"a link to itself", [](const QString& p) { return plantHostile(p, Hostile::LoopingLink); }},
     };

@@ -119,7 +119,7 @@ TEST_F(ArchiverTest, BrokenOrMissingArchivesListWhatTheyCanAndLeaveTheLastResult
 }
 
 // An archive's name on a medium may hold a pipe, which would hold the reading thread, or a link
-// to /dev/zero, or a file larger than any archive: each is refused before a byte is read, by the
+// to an endless device, or a file larger than any archive: each is refused before a byte is read, by the
 // listing, the read of one entry and the extraction alike.
 TEST_F(ArchiverTest, AnArchiveThatIsAPipeADeviceOrTooLargeIsRefusedUnread)
 {

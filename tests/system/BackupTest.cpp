@@ -167,7 +167,7 @@ TEST_F(BackupTest, APipeADeviceAFileTooLargeOrOneKeptAsideIsLeftOutAndTheRunGoes
     };
     const Case cases[] = {
         {"a named pipe", "config/application-ecs/pipe.json", hostile(Hostile::Pipe)},
-        {"a link to /dev/zero", "sdk/geodatabase/zero", hostile(Hostile::EndlessDevice)},
+        {"a link to an endless device", "sdk/geodatabase/zero", hostile(Hostile::EndlessDevice)},
         {"a link to nothing", "data/Users/gone.json",
          [](const QString& path) { return QFile::link(path + ".missing", path); }},
         {"a file larger than a backup keeps", "sdk/enc_storage/huge.000",
@@ -495,7 +495,7 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     EXPECT_EQ(found, expected) << found.join(" ").toStdString();
 }
 
-// What the search finds under a backup's name (a pipe, a link to /dev/zero, a file larger than any
+// What the search finds under a backup's name (a pipe, a link to an endless device, a file larger than any
 // archive) is refused unread by the export and the restore alike: told, nothing left on the
 // medium, no pipe waited on.
 TEST_F(BackupTest, AnArchiveThatIsAPipeADeviceOrTooLargeIsNeitherExportedNorRestored)

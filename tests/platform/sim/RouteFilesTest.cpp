@@ -417,7 +417,7 @@ TEST_F(RouteFilesTest, HostileOrForeignDocumentsAreRefusedBeforeAnythingIsStored
 }
 
 // A route file on the officer's medium may be a pipe, which would hold the import, or a link to
-// /dev/zero, which never ends: either form, RTZ or RTZP, is refused unread.
+// an endless device, which never ends: either form, RTZ or RTZP, is refused unread.
 TEST_F(RouteFilesTest, ARouteFileThatIsAPipeOrADeviceIsRefusedUnread)
 {
     using testsupport::Hostile;
