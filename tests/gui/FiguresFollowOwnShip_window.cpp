@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -795,7 +796,9 @@ TEST_F(FiguresFollowOwnShip, CursorReadoutFollowsOwnShipWhileThePointerRests)
     auto* chart = qobject_cast<QQuickItem*>(lookup::guiRoot()->getScene(QStringLiteral("main"), 0));
     auto* scene = dynamic_cast<IScene*>(chart);
     QQuickItem* readout = item("cursorText");
-    ASSERT_TRUE(chart && scene && scene->sdkScene() && readout);
+    QObject* styles = window->findChild<QObject*>(QStringLiteral("styles"));
+    ASSERT_TRUE(chart && scene && scene->sdkScene() && readout && styles);
+    QSignalSpy paced(styles, SIGNAL(paced()));
     window->requestActivate();
     ASSERT_TRUE(testsupport::waitActive(window));
     EcsSettings* ecs = lookup::settings()->ecsSettings();
@@ -835,6 +838,11 @@ TEST_F(FiguresFollowOwnShip, CursorReadoutFollowsOwnShipWhileThePointerRests)
         QGeoCoordinate placeBefore;
         QGeoCoordinate movedFrom;
         sail([&](int step) {
+            // Shown on the display's pace with the other sensor-driven values: by the next tick.
+            paced.clear();
+            ASSERT_TRUE(paced.wait(testsupport::scaled(2000))) << "no display pace";
+            for (int pass = 0; pass < 3; ++pass)
+                QCoreApplication::processEvents();
             const QGeoCoordinate place = underPointer();
             ASSERT_TRUE(place.isValid());
             if (!movedFrom.isValid())

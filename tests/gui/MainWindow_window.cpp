@@ -734,6 +734,38 @@ TEST_F(MainWindowTest, CursorReadoutWithoutAFixSaysNotDefined)
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
+// The read-out that follows own ship under a resting pointer is shown on the display's pace, the
+// newest, with the other sensor-driven values; the pointer's own move is shown at once and outdates
+// a following one still waiting.
+TEST_F(MainWindowTest, CursorReadoutFollowingOwnShipIsShownOnThePace)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* chartWindow = qobject_cast<korvel::ecs::gui::TolvekWindow*>(m_gui->getWindow(0));
+    QObject* styles = window()->findChild<QObject*>(QStringLiteral("styles"));
+    auto* readout = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "cursorText"));
+    ASSERT_TRUE(chartWindow && styles && readout);
+    const auto text = [&] { return readout->property("text").toString(); };
+    const QGeoCoordinate place(54.5, 3.25);
+    QSignalSpy paced(styles, SIGNAL(paced()));
+
+    emit chartWindow->cursorGeoPositionChanged(place, 45.0, 1.5);
+    EXPECT_TRUE(text().contains("Brg 45.0\u00b0  Dist 1.50 NM")) << text().toStdString();
+    emit chartWindow->cursorReadoutFollowed(place, 46.0, 1.4);
+    emit chartWindow->cursorReadoutFollowed(place, 47.0, 1.3);
+    EXPECT_TRUE(text().contains("Brg 45.0\u00b0")) << "shown before the pace: " << text().toStdString();
+    paced.clear();
+    ASSERT_TRUE(paced.wait(testsupport::scaled(2000))) << "no display pace";
+    EXPECT_TRUE(text().contains("Brg 47.0\u00b0  Dist 1.30 NM")) << text().toStdString();
+
+    emit chartWindow->cursorReadoutFollowed(place, 48.0, 1.2);
+    emit chartWindow->cursorGeoPositionChanged(place, 49.0, 1.1);
+    EXPECT_TRUE(text().contains("Brg 49.0\u00b0  Dist 1.10 NM")) << text().toStdString();
+    paced.clear();
+    ASSERT_TRUE(paced.wait(testsupport::scaled(2000))) << "no display pace";
+    EXPECT_TRUE(text().contains("Brg 49.0\u00b0")) << "an older following read-out shown: " << text().toStdString();
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
 // The cursor read-out follows the pointer over the chart; with the pointer over a bottom page, or
 // dragged past the chart's edge, it shows no position rather than one the chart does not show.
 TEST_F(MainWindowTest, CursorReadoutShowsNothingOffTheChart)
