@@ -561,6 +561,10 @@ TEST_F(MainWindowTest, PaletteSettingRecoloursTheControlsAndMessagesShowOverTheC
     ASSERT_TRUE(newest && permanent);
     EXPECT_TRUE(newest->isVisible());
     EXPECT_EQ(child("messageText")->property("text").toString(), "Image generation time exceeded 1 second");
+    // Its age, ticking each second, is shown on the display's pace: no frame of its own.
+    EXPECT_EQ(child("messageTime")->property("text").toString(), "") << "shown before the pace";
+    QSignalSpy paced(window()->findChild<QObject*>(QStringLiteral("styles")), SIGNAL(paced()));
+    ASSERT_TRUE(paced.wait(testsupport::scaled(2000))) << "no display pace";
     EXPECT_EQ(child("messageTime")->property("text").toString(), "+ 05");
     // At the chart's top right corner, the permanent messages beneath.
     const QPointF corner = newest->mapToScene(QPointF(newest->width(), 0));
