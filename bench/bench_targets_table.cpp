@@ -108,6 +108,8 @@ void BM_TargetsTableOwnShipMoved(benchmark::State& state)
     korvel::ecs::vessel::OwnShip* ownShip = korvel::ecs::lookup::ownShip();
     if (table.rowCount() != 2070 || !ownShip)
         state.SkipWithError("the table does not hold every target, or no own ship");
+    else
+        ownShip->initialize();
     const uint64_t readsBefore = sim::FakeTarget::attributeReads();
     int fix = 0;
     for (auto _ : state) {

@@ -317,6 +317,7 @@ TEST_F(TargetsTableTest, ASortByAFigureReadsEachRowOnceAndFollowsEachFix)
     reported << northward.first();
     auto* ownShip = lookup::ownShip();
     ASSERT_NE(ownShip, nullptr);
+    ownShip->initialize();
     ownShip->SetPosition(53.99, 3.0, 0, 0, 0, 0);
     ASSERT_TRUE(table->refresh());
     ASSERT_EQ(table->rowCount(), kTargets);
@@ -356,8 +357,9 @@ TEST_F(TargetsTableTest, ASortByAFigureReadsEachRowOnceAndFollowsEachFix)
         SCOPED_TRACE(step.what);
         const uint64_t before = sim::FakeTarget::attributeReads();
         step.act();
-        if (step.sortOnly)
+        if (step.sortOnly) {
             EXPECT_LE(sim::FakeTarget::attributeReads() - before, uint64_t(kTargets)) << "engine reads for one sort";
+        }
         EXPECT_EQ(order(), step.order);
     }
 }
