@@ -328,11 +328,13 @@ bool FakeTarget::readFigure(int code, QVariant& value) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         KeptFigures& k = m_kept;
-        const bool kept = k.valid && (k.encounter || !encounter) && k.position == m_position &&
-                          same(k.motion.cog, m_motion.cog) && same(k.motion.sog, m_motion.sog) &&
-                          same(k.ownLatitude, own.position.latitude()) &&
-                          same(k.ownLongitude, own.position.longitude()) && same(k.ownHeading, own.heading) &&
-                          same(k.ownCog, own.cog) && same(k.ownSog, own.sog);
+        // Kept figures worked out with the encounter answer a read without it, never the other
+        // way, and never once the engine stops working encounters out for this kind.
+        const bool kept =
+            k.valid && (encounter ? k.encounter : !k.encounter || (code != cpaCode && code != tcpaCode)) &&
+            k.position == m_position && same(k.motion.cog, m_motion.cog) && same(k.motion.sog, m_motion.sog) &&
+            same(k.ownLatitude, own.position.latitude()) && same(k.ownLongitude, own.position.longitude()) &&
+            same(k.ownHeading, own.heading) && same(k.ownCog, own.cog) && same(k.ownSog, own.sog);
         if (kept) {
             f = k.figures;
         } else {
