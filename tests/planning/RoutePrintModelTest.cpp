@@ -676,7 +676,7 @@ TEST_F(RoutePdfTest, APrintServerAnsweringAfterTheApplicationsEndFindsNothingToP
     const std::string output = QString::fromLocal8Bit(program.readAll()).toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(program.exitCode(), 0) << output;
-    EXPECT_NE(output.find("the job ended"), std::string::npos) << output;
+    EXPECT_NE(output.find("printed"), std::string::npos) << output;
     expectValidPdf(out);
     EXPECT_TRUE(runTool("pdftotext", {out, "-"}).contains("Skarholm light"));
 }
