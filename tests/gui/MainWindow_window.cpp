@@ -751,6 +751,11 @@ TEST_F(MainWindowTest, CursorReadoutFollowingOwnShipIsShownOnThePace)
     const auto text = [&] { return readout->property("text").toString(); };
     const QGeoCoordinate place(54.5, 3.25);
     QSignalSpy paced(styles, SIGNAL(paced()));
+    // The pointer off the chart, over the read-out itself: the window then follows nothing (a
+    // resting pointer gets a hover at each frame), and the read-outs below are the only ones told.
+    QTest::mouseMove(window(), readout->mapToScene(QPointF(readout->width() / 2, readout->height() / 2)).toPoint());
+    QCoreApplication::processEvents();
+    chartWindow->setCursorGeoPosition(QGeoCoordinate());
 
     emit chartWindow->cursorGeoPositionChanged(place, 45.0, 1.5);
     EXPECT_TRUE(text().contains("Brg 45.0\u00b0  Dist 1.50 NM")) << text().toStdString();
