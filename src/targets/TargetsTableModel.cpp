@@ -191,7 +191,7 @@ bool TargetsTableModel::initialize(QQmlContext* context)
     if (auto* targets = lookup::targets(lookup::quiet); targets && !m_connected) {
         m_connected = true;
         // Queued when the monitoring worker changes the selection.
-        connect(targets, &vessel::Targets::targetSelected, this, &TargetsTableModel::refresh);
+        connect(targets, &vessel::Targets::targetSelected, this, &TargetsTableModel::outdated);
     }
     followOwnShip();
     return true;
@@ -399,8 +399,29 @@ void TargetsTableModel::replaceItems(std::vector<ITargetSP> items, std::vector<t
     }
 }
 
+void TargetsTableModel::outdated()
+{
+    // Nobody sees a hidden table: at a full bridge the alerts change many times a second, and
+    // each rebuild reads and sorts every target for no one.
+    if (m_shown)
+        refresh();
+    else
+        m_outdated = true;
+}
+
+void TargetsTableModel::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    if (m_shown && m_outdated)
+        refresh();
+    emit shownChanged();
+}
+
 bool TargetsTableModel::refresh()
 {
+    m_outdated = false;
     if (!m_active) {
         replaceItems({}, {});
         return true;
@@ -464,7 +485,7 @@ void TargetsTableModel::alertsChanged()
         return;
     postTo(this, [this] {
         m_refreshQueued = false;
-        refresh();
+        outdated();
     });
 }
 
@@ -574,6 +595,9 @@ void TargetsTableModel::openTargetDetailedInfoPageByIndex(int index)
 
 void TargetsTableModel::openSelectedTargetDetailedInfo()
 {
+    // Opened from another page while the table was hidden: the selected row as of now.
+    if (m_outdated)
+        refresh();
     if (m_selectedRow == -1)
         return;
     setMode(1);

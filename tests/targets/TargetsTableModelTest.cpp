@@ -746,6 +746,48 @@ TEST_F(TargetsTableTest, DetailEntriesNameTheValueAndItsUnit)
     EXPECT_TRUE(env->logged("Vessel dictionary is nullptr"));
 }
 
+// A table no page shows is not rebuilt at each change of the alerts or the selection (at a full
+// bridge they come many times a second); shown again it is rebuilt, and a detail page opened from
+// another page meanwhile is the selected target's as of now.
+TEST_F(TargetsTableTest, AHiddenTableIsRebuiltWhenShownOrRead)
+{
+    ais(211000001, "ALPHA");
+    const auto ferry = ais(211000002, "ZULU FERRY");
+    ASSERT_TRUE(table->refresh());
+    const auto ferryDangerous = [&] {
+        for (int r = 0; r < proxy->rowCount(); ++r)
+            if (proxy->data(proxy->index(r, 0), TargetsTableModel::NumberRole).toString() == "211000002")
+                return proxy->data(proxy->index(r, 0), TargetsTableModel::DangerousRole).toBool();
+        return false;
+    };
+
+    table->setShown(false);
+    const auto key = env->alerts->createKey("", "CPA211000002", 3050);
+    env->alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA", L"Dangerous target",
+                       L"Dangerous target");
+    table->alertsChanged();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ferryDangerous()) << "rebuilt while hidden";
+    lookup::targets()->selectTarget(ferry);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->selectedRow(), -1) << "rebuilt while hidden";
+
+    QSignalSpy info(table.get(), &TargetsTableModel::targetDetailedInfoChanged);
+    table->openSelectedTargetDetailedInfo();
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_TRUE(info[0][0].toStringList().contains("Name;ZULU FERRY;-1"));
+    table->setMode(0);
+
+    table->setShown(true);
+    EXPECT_TRUE(ferryDangerous());
+    EXPECT_EQ(order().first().toStdString(), "211000002");
+    // Shown, each change is the table's at once.
+    env->alerts->rectify(key);
+    table->alertsChanged();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ferryDangerous());
+}
+
 TEST_F(TargetsTableTest, CentringMovesTheMainChartToTheTarget)
 {
     ais(211000001, "ALPHA");
