@@ -88,6 +88,15 @@ bool existsOrLink(const fs::path& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
+// The writer of a copy into a tree of the backup's own: a link there is replaced, and the copy
+// takes its source's mode from its first byte, never set by its name afterwards.
+AtomicWriter backupCopyWriter(const fs::file_status& source)
+{
+    AtomicWriter writer(AtomicWriter::Links::Replace);
+    writer.setMode(static_cast<unsigned>(source.permissions() & fs::perms::mask));
+    return writer;
+}
+
 // Copies `from` to `to` for a backup as a recursive copy does (links followed), each file through
 // the module's one bounded copy: what the reader refuses (a pipe, a device, a link to nothing, a
 // file larger than any a backup keeps) is left out and told, so that nothing here waits on a pipe
@@ -109,9 +118,8 @@ void copyForBackup(const fs::path& from, const fs::path& to)
         return;
     }
     FileRead source;
-    const AtomicWriter::Result copied =
-        AtomicWriter(AtomicWriter::Links::Replace)
-            .copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile, &source);
+    const AtomicWriter::Result copied = backupCopyWriter(status).copy(
+        QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile, &source);
     if (!copied) {
         if (source.refused()) {
             LOG_W << "left out of the backup: " << source.told();
@@ -119,7 +127,6 @@ void copyForBackup(const fs::path& from, const fs::path& to)
         }
         throw fs::filesystem_error(copied.error.toStdString(), from, std::make_error_code(std::errc::io_error));
     }
-    fs::permissions(to, status.permissions());
 }
 
 // Copies the unpacked `from` (a file, or a directory with all below it) to the new `to` for a
@@ -134,13 +141,11 @@ void copyForRestore(const fs::path& from, const fs::path& to)
             copyForRestore(entry.path(), to / entry.path().filename());
         return;
     }
-    const AtomicWriter::Result copied =
-        AtomicWriter(AtomicWriter::Links::Replace)
-            .copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile);
+    const AtomicWriter::Result copied = backupCopyWriter(status).copy(
+        QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile);
     if (!copied)
         throw fs::filesystem_error(copied.error.toStdString(), from,
                                    std::make_error_code(std::errc::operation_not_permitted));
-    fs::permissions(to, status.permissions());
 }
 
 // Throws unless `path` and everything below it are regular files and directories: a link put
@@ -719,6 +724,8 @@ bool taskFailed(const IBackupTask& task)
 // Working directories of runs and restores under the system's temporary root: the prefix and six
 // letters or digits, the module's own names, so that the next start knows what a kill left.
 const char* const kWorkPrefixes[] = {"ecs-backup", "ecs-restore"};
+// Every backup's name ("<hhmmss-ddMMyyyy>_<version>.tar"), for the leftovers of an export cut short.
+const QString kBackupNames = QStringLiteral("\?\?\?\?\?\?-\?\?\?\?\?\?\?\?_*.tar");
 
 // A fresh directory only this account can enter, under the system's temporary root.
 std::unique_ptr<QTemporaryDir> freshTemporaryDir(const char* prefix)
@@ -1188,6 +1195,9 @@ bool Backup::exportBackup(const QString& archivePath, const QString& targetDirec
     const QString destination = targetDirectory + "/" + name;
     runOnPool(m_pool, [this, archivePath, targetDirectory, name, destination] {
         announce(&Backup::exportStatusChanged, Started);
+        // A copy cut short by a stop leaves its temporary beside it, as large as it got.
+        if (const int left = removeStaleTemporaries(targetDirectory, kBackupNames))
+            LOG_W << "removed " << left << " part(s) of a backup export cut short from " << targetDirectory;
         QString why;
         // Never over a file on the medium; a copy cut short leaves none, and a link the medium
         // holds at the name is replaced, never written through.
