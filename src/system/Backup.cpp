@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +19,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include "core/Log.h"
@@ -727,14 +728,34 @@ const char* const kWorkPrefixes[] = {"ecs-backup", "ecs-restore"};
 // Every backup's name ("<hhmmss-ddMMyyyy>_<version>.tar"), for the leftovers of an export cut short.
 const QString kBackupNames = QStringLiteral("\?\?\?\?\?\?-\?\?\?\?\?\?\?\?_*.tar");
 
-// A fresh directory only this account can enter, under the system's temporary root.
-std::unique_ptr<QTemporaryDir> freshTemporaryDir(const char* prefix)
+// A fresh directory only this account can enter, under the system's temporary root: made 0700 by
+// mkdtemp at once, never given its mode by its name afterwards, where a link could stand by then.
+class WorkDir
 {
-    const QString root = SystemPaths::current().tempDir;
-    QDir().mkpath(root);
-    auto dir = std::make_unique<QTemporaryDir>(QDir(root).filePath(QString::fromLatin1(prefix) + "-XXXXXX"));
-    dir->setAutoRemove(false);
-    return dir;
+public:
+    explicit WorkDir(const char* prefix)
+    {
+        const QString root = SystemPaths::current().tempDir;
+        QDir().mkpath(root);
+        QByteArray name = QFile::encodeName(QDir(root).filePath(QString::fromLatin1(prefix) + "-XXXXXX"));
+        if (::mkdtemp(name.data()))
+            m_path = QFile::decodeName(name);
+        else
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    bool isValid() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    QString errorString() const { return m_error; }
+    bool remove() const { return isValid() && QDir(m_path).removeRecursively(); }
+
+private:
+    QString m_path;
+    QString m_error;
+};
+
+std::unique_ptr<WorkDir> freshTemporaryDir(const char* prefix)
+{
+    return std::make_unique<WorkDir>(prefix);
 }
 
 // Removes the working directories a killed run or restore left; nothing else of the temporary
@@ -987,7 +1008,7 @@ void Backup::asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now)
         if (auto task = makeTask(kind))
             tasks.push_back(std::move(task));
     }
-    const std::unique_ptr<QTemporaryDir> work = freshTemporaryDir(kWorkPrefixes[0]);
+    const std::unique_ptr<WorkDir> work = freshTemporaryDir(kWorkPrefixes[0]);
     if (!work->isValid()) {
         LOG_E << "Failed to create temp backup dir:" << work->errorString();
         return fail();
@@ -1067,7 +1088,7 @@ void Backup::restoreBackup(const QString& archivePath)
 void Backup::restoreBackup(const QString& archivePath, bool)
 {
     announce(&Backup::restoreStatusChanged, Started);
-    std::unique_ptr<QTemporaryDir> extracted;
+    std::unique_ptr<WorkDir> extracted;
     const auto finish = [this, &extracted](BackupStatus status) {
         if (extracted && !extracted->remove())
             LOG_E << "Failed to remove tmp dir:" << extracted->path();
