@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include "core/utils/AtomicWriter.h"
 #include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 
@@ -48,9 +50,13 @@ bool seedBackupData(const QString& systemRoot, const QString& dataDir, QString* 
             return false;
         }
     }
-    QFile catalogue(sdk + "/geodatabase/catalogue.json");
-    if (!catalogue.exists() && catalogue.open(QIODevice::WriteOnly))
-        catalogue.write("{\"cells\": []}\n");
+    // Through the writer: a link at the name that leads to nothing is refused, never written through.
+    const QString catalogue = sdk + "/geodatabase/catalogue.json";
+    if (!QFileInfo::exists(catalogue)) {
+        const auto written = korvel::ecs::AtomicWriter().write(catalogue, "{\"cells\": []}\n");
+        if (!written)
+            std::fprintf(stderr, "ecs-host: cannot write %s: %s\n", qPrintable(catalogue), qPrintable(written.error));
+    }
     return true;
 }
 

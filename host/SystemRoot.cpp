@@ -78,11 +78,13 @@ QJsonObject presetFor(Category category, const std::vector<DisplayGroupsTree>& t
     return {{"version", 1}, {"display_mode", int(category)}, {"display_groups", groups}};
 }
 
-bool writeOnce(const QString& path, const QByteArray& data)
+bool writeOnce(const QString& path, const QByteArray& data, unsigned mode = 0)
 {
     if (QFileInfo::exists(path))
         return true;
-    const auto written = korvel::ecs::AtomicWriter().write(path, data);
+    korvel::ecs::AtomicWriter writer;
+    writer.setMode(mode);
+    const auto written = writer.write(path, data);
     if (!written)
         std::fprintf(stderr, "ecs-host: cannot write %s: %s\n", qPrintable(path), qPrintable(written.error));
     return written.ok;
@@ -141,10 +143,7 @@ bool seedPlatformFiles(const QString& systemRoot, const QString& sharedDataDir, 
     if (!QFileInfo::exists(volumeTool)) {
         QFile tool(QStringLiteral(ECS_DEMO_BIN "/paudio-volume"));
         ok = tool.open(QIODevice::ReadOnly) && QDir().mkpath(QFileInfo(volumeTool).path()) &&
-             writeOnce(volumeTool, tool.readAll()) &&
-             QFile::setPermissions(volumeTool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                   QFile::ReadGroup | QFile::ExeGroup) &&
-             ok;
+             writeOnce(volumeTool, tool.readAll(), 0750) && ok;
     }
     return ok;
 }

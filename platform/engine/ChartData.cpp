@@ -1,4 +1,5 @@
 #include "ChartData.h"
+#include "EngineFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -590,13 +590,13 @@ std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, cons
 
 std::shared_ptr<FakeChartCell> ChartStore::readCellFile(const QString& path, const QString& dataset, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, path + QStringLiteral(": ") + file.errorString());
+    QByteArray bytes;
+    QString why;
+    if (!readEngineFile(path, bytes, why)) {
+        fail(error, path + QStringLiteral(": ") + why);
         return nullptr;
     }
-    QString why;
-    auto cell = readCell(file.readAll(), dataset, &why);
+    auto cell = readCell(bytes, dataset, &why);
     if (!cell)
         fail(error, path + QStringLiteral(": ") + why);
     else

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
 #include "ExchangeSet.h"
+#include "EngineFiles.h"
 
 namespace sim {
 
@@ -57,12 +57,12 @@ public:
     {
         if (w.documentRead)
             return true;
-        QFile file(QDir(m_input.liveDir).filePath(name + QStringLiteral(".geojson")));
-        if (!file.open(QIODevice::ReadOnly)) {
-            why = QStringLiteral("the installed cell does not read: ") + file.errorString();
+        QString unread;
+        if (!readEngineFile(QDir(m_input.liveDir).filePath(name + QStringLiteral(".geojson")), w.installedBytes,
+                            unread)) {
+            why = QStringLiteral("the installed cell does not read: ") + unread;
             return false;
         }
-        w.installedBytes = file.readAll();
         w.document = QJsonDocument::fromJson(w.installedBytes).object();
         w.documentRead = true;
         w.baseKept = QFileInfo::exists(QDir(m_input.liveDir).filePath(name + "/" + name + QStringLiteral(".000")));

@@ -1,9 +1,9 @@
 #include "ExchangeSet.h"
 
 #include "ChartData.h"
+#include "EngineFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -209,12 +209,10 @@ bool readSetFile(const QString& setRoot, const QString& entry, QByteArray& bytes
         if (last && info.size() > maxBytes)
             return exchangeFail(why, QStringLiteral("larger than %1 bytes").arg(maxBytes));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return exchangeFail(why, file.errorString());
-    bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
-        return exchangeFail(why, QStringLiteral("larger than %1 bytes").arg(maxBytes));
+    // Opened as looked at: a pipe put there since is refused, never waited on.
+    QString unread;
+    if (!readEngineFile(path, bytes, unread, maxBytes))
+        return exchangeFail(why, unread);
     return true;
 }
 

@@ -13,8 +13,8 @@
 #include "GroundingSearch.h"
 #include "FakeTargets.h"
 #include "FakeUserObjects.h"
+#include "EngineFiles.h"
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -323,13 +323,14 @@ std::optional<QVariant> FakeSDKScene::sceneParameter(int id) const
 
 bool FakeSDKScene::loadDisplayGroupsTrees(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString why;
+    if (!readEngineFile(path, bytes, why)) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
-    return loadDisplayGroupsTreesJson(file.readAll(), error);
+    return loadDisplayGroupsTreesJson(bytes, error);
 }
 
 bool FakeSDKScene::loadDisplayGroupsTreesJson(const QByteArray& json, QString* error)

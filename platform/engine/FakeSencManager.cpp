@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QSet>
 
 #include "ChartData.h"
@@ -18,6 +17,7 @@
 #include "ExchangeSet.h"
 #include "FakeSDKScene.h"
 #include "korvel/event_dispatch/Events.h"
+#include "EngineFiles.h"
 
 namespace sim {
 
@@ -789,12 +789,14 @@ bool FakeSencManager::rejectUpdate(const IChartCellSP& cell, const DatasetUpdate
         return false;
     const QString dataset = installed->dataset;
     const QString keptDir = storage->datasetDir(dataset) + QLatin1Char('/') + installed->name;
-    QFile liveFile(storage->datasetDir(dataset) + QLatin1Char('/') + installed->name + QStringLiteral(".geojson"));
+    QByteArray live;
+    QString unread;
     QByteArray base;
-    if (!liveFile.open(QIODevice::ReadOnly) ||
+    if (!readEngineFile(storage->datasetDir(dataset) + QLatin1Char('/') + installed->name + QStringLiteral(".geojson"),
+                        live, unread) ||
         !readSetFile(keptDir, installed->name + QStringLiteral(".000"), base, nullptr))
         return false;
-    const QJsonArray oldHistory = QJsonDocument::fromJson(liveFile.readAll())
+    const QJsonArray oldHistory = QJsonDocument::fromJson(live)
                                       .object()
                                       .value(QLatin1String("cell"))
                                       .toObject()

@@ -18,6 +18,7 @@
 #include "FakeSDKScene.h"
 #include "FakeSdkManager.h"
 #include "UserChartFile.h"
+#include "EngineFiles.h"
 
 #ifndef ECS_ENGINE_OBJECT_CATALOGUE
 #define ECS_ENGINE_OBJECT_CATALOGUE ""
@@ -277,13 +278,14 @@ const QString FakeUserObjectsManager::kUserChartName = QStringLiteral("Mariner o
 
 bool ObjectCatalogue::load(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString why;
+    if (!readEngineFile(path, bytes, why)) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
-    return loadJson(file.readAll(), error);
+    return loadJson(bytes, error);
 }
 
 bool ObjectCatalogue::loadJson(const QByteArray& json, QString* error)
@@ -943,11 +945,11 @@ void FakeUserObjectsManager::setDataRoot(const QString& root, QStringList* error
 
 void FakeUserObjectsManager::readFile(const QString& path, Kind kind, QStringList* errors)
 {
-    QFile file(path);
+    QByteArray bytes;
+    QString why;
     QJsonParseError parsed;
     const QJsonDocument document =
-        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &parsed) : QJsonDocument();
-    file.close();
+        readEngineFile(path, bytes, why) ? QJsonDocument::fromJson(bytes, &parsed) : QJsonDocument();
     const QJsonObject collection = document.object();
     std::vector<MU::MasterObject> objects;
     bool ok = document.isObject() && collection.value("features").isArray();

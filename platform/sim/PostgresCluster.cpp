@@ -237,7 +237,7 @@ bool PostgresCluster::writePassFile(const QString& file, const QString& database
                                     const QString& password, QString* error)
 {
     korvel::ecs::AtomicWriter writer;
-    writer.setOwnerOnly(true);
+    writer.setMode(0600);
     const QString line = QStringLiteral("127.0.0.1:*:%1:%2:%3\n")
                              .arg(passFileField(database), passFileField(role), passFileField(password));
     const auto written = writer.write(file, line.toUtf8());

@@ -107,10 +107,19 @@ void Settings::recoverInterruptedSwap()
 {
     // A stop between the two renames of an activation leaves the previous configuration aside.
     QDir app(m_dirs.applicationDir);
-    if (app.exists(m_currentConfigName) || !app.exists(kRetiredName))
-        return;
-    if (app.rename(kRetiredName, m_currentConfigName))
+    if (!app.exists(m_currentConfigName) && app.exists(kRetiredName) && app.rename(kRetiredName, m_currentConfigName))
         LOG_W << "restored the configuration of an interrupted activation";
+    // And one between the two renames of a "Save as" over a set of that name leaves the set aside
+    // as ".<name>.old", where the next "Save as" of the name would delete it: every user's.
+    const QDir users(m_dirs.usersDir);
+    for (const QString& user : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir configs(users.filePath(user) + QLatin1Char('/') + m_configsName);
+        for (const QString& retired : configs.entryList({QStringLiteral(".*.old")}, QDir::Dirs | QDir::Hidden)) {
+            const QString name = retired.mid(1, retired.size() - 5);
+            if (isValidConfigName(name) && !configs.exists(name) && configs.rename(retired, name))
+                LOG_W << "restored the settings set " << name << " of an interrupted save";
+        }
+    }
 }
 
 bool Settings::isValidConfigName(const QString& name)

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -201,9 +200,6 @@ void SettingsStore::readFile(QVariantMap& out)
             STORE_LOG(3) << path << ": " << copied.error;
             return;
         }
-        // Resources are read-only; the copy is the operator's file.
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                        QFileDevice::ReadOther);
         STORE_LOG(m_texts.createdSeverity) << m_texts.created;
         read = defaults;
     }

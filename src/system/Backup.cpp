@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +19,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include "core/Log.h"
@@ -88,6 +89,15 @@ bool existsOrLink(const fs::path& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
+// The writer of a copy into a tree of the backup's own: a link there is replaced, and the copy
+// takes its source's mode from its first byte, never set by its name afterwards.
+AtomicWriter backupCopyWriter(const fs::file_status& source)
+{
+    AtomicWriter writer(AtomicWriter::Links::Replace);
+    writer.setMode(static_cast<unsigned>(source.permissions() & fs::perms::mask));
+    return writer;
+}
+
 // Copies `from` to `to` for a backup as a recursive copy does (links followed), each file through
 // the module's one bounded copy: what the reader refuses (a pipe, a device, a link to nothing, a
 // file larger than any a backup keeps) is left out and told, so that nothing here waits on a pipe
@@ -109,9 +119,8 @@ void copyForBackup(const fs::path& from, const fs::path& to)
         return;
     }
     FileRead source;
-    const AtomicWriter::Result copied =
-        AtomicWriter(AtomicWriter::Links::Replace)
-            .copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile, &source);
+    const AtomicWriter::Result copied = backupCopyWriter(status).copy(
+        QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile, &source);
     if (!copied) {
         if (source.refused()) {
             LOG_W << "left out of the backup: " << source.told();
@@ -119,7 +128,6 @@ void copyForBackup(const fs::path& from, const fs::path& to)
         }
         throw fs::filesystem_error(copied.error.toStdString(), from, std::make_error_code(std::errc::io_error));
     }
-    fs::permissions(to, status.permissions());
 }
 
 // Copies the unpacked `from` (a file, or a directory with all below it) to the new `to` for a
@@ -134,13 +142,11 @@ void copyForRestore(const fs::path& from, const fs::path& to)
             copyForRestore(entry.path(), to / entry.path().filename());
         return;
     }
-    const AtomicWriter::Result copied =
-        AtomicWriter(AtomicWriter::Links::Replace)
-            .copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile);
+    const AtomicWriter::Result copied = backupCopyWriter(status).copy(
+        QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()), filekinds::archivedFile);
     if (!copied)
         throw fs::filesystem_error(copied.error.toStdString(), from,
                                    std::make_error_code(std::errc::operation_not_permitted));
-    fs::permissions(to, status.permissions());
 }
 
 // Throws unless `path` and everything below it are regular files and directories: a link put
@@ -719,15 +725,37 @@ bool taskFailed(const IBackupTask& task)
 // Working directories of runs and restores under the system's temporary root: the prefix and six
 // letters or digits, the module's own names, so that the next start knows what a kill left.
 const char* const kWorkPrefixes[] = {"ecs-backup", "ecs-restore"};
+// Every backup's name ("<hhmmss-ddMMyyyy>_<version>.tar"), for the leftovers of an export cut short.
+const QString kBackupNames = QStringLiteral("\?\?\?\?\?\?-\?\?\?\?\?\?\?\?_*.tar");
 
-// A fresh directory only this account can enter, under the system's temporary root.
-std::unique_ptr<QTemporaryDir> freshTemporaryDir(const char* prefix)
+// A fresh directory only this account can enter, under the system's temporary root: made 0700 by
+// mkdtemp at once, never given its mode by its name afterwards, where a link could stand by then.
+class WorkDir
 {
-    const QString root = SystemPaths::current().tempDir;
-    QDir().mkpath(root);
-    auto dir = std::make_unique<QTemporaryDir>(QDir(root).filePath(QString::fromLatin1(prefix) + "-XXXXXX"));
-    dir->setAutoRemove(false);
-    return dir;
+public:
+    explicit WorkDir(const char* prefix)
+    {
+        const QString root = SystemPaths::current().tempDir;
+        QDir().mkpath(root);
+        QByteArray name = QFile::encodeName(QDir(root).filePath(QString::fromLatin1(prefix) + "-XXXXXX"));
+        if (::mkdtemp(name.data()))
+            m_path = QFile::decodeName(name);
+        else
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    bool isValid() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    QString errorString() const { return m_error; }
+    bool remove() const { return isValid() && QDir(m_path).removeRecursively(); }
+
+private:
+    QString m_path;
+    QString m_error;
+};
+
+std::unique_ptr<WorkDir> freshTemporaryDir(const char* prefix)
+{
+    return std::make_unique<WorkDir>(prefix);
 }
 
 // Removes the working directories a killed run or restore left; nothing else of the temporary
@@ -980,7 +1008,7 @@ void Backup::asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now)
         if (auto task = makeTask(kind))
             tasks.push_back(std::move(task));
     }
-    const std::unique_ptr<QTemporaryDir> work = freshTemporaryDir(kWorkPrefixes[0]);
+    const std::unique_ptr<WorkDir> work = freshTemporaryDir(kWorkPrefixes[0]);
     if (!work->isValid()) {
         LOG_E << "Failed to create temp backup dir:" << work->errorString();
         return fail();
@@ -1060,7 +1088,7 @@ void Backup::restoreBackup(const QString& archivePath)
 void Backup::restoreBackup(const QString& archivePath, bool)
 {
     announce(&Backup::restoreStatusChanged, Started);
-    std::unique_ptr<QTemporaryDir> extracted;
+    std::unique_ptr<WorkDir> extracted;
     const auto finish = [this, &extracted](BackupStatus status) {
         if (extracted && !extracted->remove())
             LOG_E << "Failed to remove tmp dir:" << extracted->path();
@@ -1188,6 +1216,9 @@ bool Backup::exportBackup(const QString& archivePath, const QString& targetDirec
     const QString destination = targetDirectory + "/" + name;
     runOnPool(m_pool, [this, archivePath, targetDirectory, name, destination] {
         announce(&Backup::exportStatusChanged, Started);
+        // A copy cut short by a stop leaves its temporary beside it, as large as it got.
+        if (const int left = removeStaleTemporaries(targetDirectory, kBackupNames))
+            LOG_W << "removed " << left << " part(s) of a backup export cut short from " << targetDirectory;
         QString why;
         // Never over a file on the medium; a copy cut short leaves none, and a link the medium
         // holds at the name is replaced, never written through.

@@ -38,18 +38,23 @@ inline const char* hostileName(Hostile kind)
     return "?";
 }
 
-// A character device of the test process's own that reads as endless zeros (the kernel's "zero",
-// 1:5), made once in a private folder; empty when no node can be made (mknod needs root).
+// A character device node at `path` that reads as endless zeros (the kernel's "zero", 1:5);
+// false when it cannot be made (mknod needs root).
+inline bool makeZeroNode(const QString& path)
+{
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+}
+
+// A character device of the test process's own that reads as endless zeros, made once in a
+// private folder; empty when no node can be made.
 inline QString privateZero()
 {
     static const QString node = [] {
         QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/ecs-devices-XXXXXX"));
         if (!::mkdtemp(folder.data()))
             return QString();
-        const QByteArray path = folder + "/zero";
-        if (::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
-            return QString();
-        return QFile::decodeName(path);
+        const QString path = QFile::decodeName(folder) + QStringLiteral("/zero");
+        return makeZeroNode(path) ? path : QString();
     }();
     return node;
 }

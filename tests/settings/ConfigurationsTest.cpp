@@ -350,6 +350,26 @@ TEST_F(Configurations, InterruptedActivationIsUndoneAtTheNextStart)
     EXPECT_DOUBLE_EQ(s.vesselSettings()->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble(), 7.0);
 }
 
+// "Save as" over a set of that name swaps the new copy in by two renames: a stop between them leaves
+// the set aside, hidden from the list, and the next "Save as" of the name would delete it. The next
+// start puts it back, as an interrupted activation's configuration.
+TEST_F(Configurations, ASetAsideByAnInterruptedSaveIsBackAtTheNextStart)
+{
+    Settings& first = open();
+    setDraught(2.5);
+    ASSERT_TRUE(first.saveSettings("mine"));
+    m_settings.reset();
+    ASSERT_TRUE(QDir(configs()).rename("mine", ".mine.old"));
+    ASSERT_TRUE(QDir(configs()).mkdir(".mine.new"));
+    Settings& s = open();
+    EXPECT_TRUE(s.getCurrentUserConfigsList().contains("mine"));
+    EXPECT_TRUE(QFileInfo(configs() + "mine/vessel.json").isFile());
+    EXPECT_FALSE(QFileInfo::exists(configs() + ".mine.old"));
+    setDraught(4.0);
+    ASSERT_TRUE(s.loadSettings("mine"));
+    EXPECT_DOUBLE_EQ(draught(), 2.5);
+}
+
 TEST(TreeToVec, FlattensDepthFirstWithTheGroupBeforeItsChildren)
 {
     DisplayGroup root{L"root", L"Root", true, {}};

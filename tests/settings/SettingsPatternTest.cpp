@@ -267,14 +267,14 @@ TEST_F(EcsPattern, StaleTemporaryFilesAreRemovedAtLoad)
 {
     EcsSettings first(dir());
     ASSERT_TRUE(first.loadSettings());
-    for (const char* name : {"ecs.json.AbCdEf", "ecs.json.q1W2e3", "ecs.json.corrupt-20240101-000000-000",
-                             "ecs.json.bak", "ecs.json.Ab", "other.json.AbCdEf"})
+    for (const char* name : {".ecs.json.AbCdEf", "ecs.json.q1W2e3", "ecs.json.corrupt-20240101-000000-000",
+                             "ecs.json.bak", "ecs.json.Ab", "other.json.AbCdEf", ".other.json.AbCdEf"})
         writeJson(name, {});
     EcsSettings again(dir());
     ASSERT_TRUE(again.loadSettings());
-    EXPECT_EQ(QDir(dir()).entryList({"*ecs.json*", "other*"}, QDir::Files, QDir::Name),
-              (QStringList{"ecs.json", "ecs.json.Ab", "ecs.json.bak", "ecs.json.corrupt-20240101-000000-000",
-                           "other.json.AbCdEf"}));
+    EXPECT_EQ(QDir(dir()).entryList({"*ecs.json*", "*other*"}, QDir::Files | QDir::Hidden, QDir::Name).join(", "),
+              ".other.json.AbCdEf, ecs.json, ecs.json.Ab, ecs.json.bak, ecs.json.corrupt-20240101-000000-000, "
+              "other.json.AbCdEf");
 }
 
 TEST_F(EcsPattern, FailedSaveKeepsThePreviousFile)

@@ -495,6 +495,29 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     EXPECT_EQ(found, expected) << found.join(" ").toStdString();
 }
 
+// A stop in the middle of an export leaves the writer's hidden temporary on the medium, as large as
+// the copy got: the next export takes away those of the console's backups, and nothing else.
+TEST_F(BackupTest, AnExportCutShortLeavesNoPartOnTheMediumForLong)
+{
+    backup->setApplicationPaths(applicationPaths);
+    const QString archive = makeOne();
+    ASSERT_FALSE(archive.isEmpty());
+    const QString stick = root("media/usb0");
+    const QString name = QFileInfo(archive).fileName();
+    const QStringList parts = {"." + name + ".Ab12Cd", ".101500-01022025_1.tar.q9W8e7"};
+    const QStringList others = {".notes.txt.Ab12Cd", ".photos.tar.backup", "." + name + ".part",
+                                "101500-01022025_1.tar"};
+    for (const QString& file : parts + others)
+        ASSERT_TRUE(putFile(stick + "/" + file, QByteArray(4096, 'p')));
+    ASSERT_TRUE(backup->exportBackup(archive, stick));
+    ASSERT_TRUE(testsupport::waitFor([&] { return log->exported.size() == 2; }, kBackupWaitMs));
+    EXPECT_EQ(log->exported[1], Backup::Succeeded) << backup->lastExportError().toStdString();
+    QStringList expected = others + QStringList{name};
+    expected.sort();
+    EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name).join(", "),
+              expected.join(", "));
+}
+
 // What the search finds under a backup's name (a pipe, a link to an endless device, a file larger than any
 // archive) is refused unread by the export and the restore alike: told, nothing left on the
 // medium, no pipe waited on.

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "core/utils/FileReader.h"
 
@@ -40,6 +39,48 @@ bool isDirectoryEntry(const QByteArray& path)
     {
     };
     return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// What a link leads to, for a refusal.
+QString whatItLeadsTo(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a directory");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no regular file");
+}
+
+// The file a write to `path` replaces: the entry itself, or the regular file a link there leads
+// to. A link to anything else (a device, a pipe, a socket, a directory, nothing, itself) is kept
+// aside and the write refused: its temporary would be made beside whatever the link names and
+// renamed over it. Empty, with the reason, when refused.
+QString followedTarget(const QString& path, QString& refusal)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry
+    {
+    };
+    if (::lstat(name.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+        return path;
+    struct stat led
+    {
+    };
+    QString why;
+    if (::stat(name.constData(), &led) != 0)
+        why = errno == ELOOP ? QStringLiteral("a looping link") : QStringLiteral("a link to nothing");
+    else if (!S_ISREG(led.st_mode))
+        why = QStringLiteral("a link to ") + whatItLeadsTo(led.st_mode);
+    else
+        return QFileInfo(path).canonicalFilePath();
+    const QString aside = keepAside(path);
+    refusal = path + QStringLiteral(" is ") + why + QStringLiteral(": refused, not written through; ") +
+              (aside.isEmpty() ? QStringLiteral("it could not be kept aside") : QStringLiteral("kept as ") + aside);
+    return {};
 }
 
 // A hidden temporary beside `path`, opened; -1 with errno on failure. mkostemp creates with
@@ -76,49 +117,30 @@ AtomicWriter::Result AtomicWriter::writeFrom(const QString& path, const Source& 
 {
     if (QString fault = faultAt(Step::Open, path); !fault.isEmpty())
         return failed(Step::Open, fault);
-    // QSaveFile always syncs.
     if (m_links == Links::Replace || !m_synced)
         return writeEntry(path, source);
-    if (QFileInfo(path).isDir())
-        return failed(Step::Open, path + QStringLiteral(" is a directory"));
-    // Unbuffered: a buffered file reports a write as done once it is in the buffer, and a
-    // failed flush at the commit can go unnoticed, leaving an empty file in place of the old.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(Step::Open, file.errorString());
-    if (m_ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return failed(Step::Open, file.errorString());
-    if (QString fault = faultAt(Step::Write, path); !fault.isEmpty())
-        return failed(Step::Write, fault);
-    // Until the commit the old file is untouched; returning discards the temporary one.
-    for (;;) {
-        QByteArray chunk;
-        QString error;
-        if (!source(chunk, error))
-            return failed(Step::Write, error);
-        if (chunk.isEmpty())
-            break;
-        for (qint64 done = 0; done < chunk.size();) {
-            const qint64 written = file.write(chunk.constData() + done, chunk.size() - done);
-            if (written <= 0)
-                return failed(Step::Write, file.errorString());
-            done += written;
-        }
-    }
-    if (QString fault = faultAt(Step::Commit, path); !fault.isEmpty())
-        return failed(Step::Commit, fault);
-    if (!file.commit())
-        return failed(Step::Commit, file.errorString());
-    return {true, Step::Commit, {}};
+    QString refusal;
+    const QString target = followedTarget(path, refusal);
+    if (target.isEmpty())
+        return failed(Step::Open, refusal);
+    return writeEntry(target, source);
 }
 
 AtomicWriter::Result AtomicWriter::writeEntry(const QString& path, const Source& source) const
 {
     const QByteArray target = QFile::encodeName(path);
-    if (isDirectoryEntry(target))
+    struct stat entry
+    {
+    };
+    const bool stands = ::lstat(target.constData(), &entry) == 0;
+    if (stands && S_ISDIR(entry.st_mode))
         return failed(Step::Open, path + QStringLiteral(" is a directory"));
+    // Set on the descriptor, whatever the process's umask.
+    const mode_t mode = m_mode >= 0                        ? mode_t(m_mode)
+                        : stands && S_ISREG(entry.st_mode) ? (entry.st_mode & 07777)
+                                                           : 0644;
     QByteArray temporary;
-    const int fd = openBeside(path, temporary, m_ownerOnly ? 0600 : 0644);
+    const int fd = openBeside(path, temporary, mode);
     if (fd < 0)
         return failed(Step::Open, systemError());
     bool open = true;
@@ -295,17 +317,22 @@ QString copyAside(const AtomicWriter& writer, const QString& path, const QString
     return aside;
 }
 
-int removeStaleTemporaries(const QString& directory, const QString& fileName)
+int removeStaleTemporaries(const QString& directory, const QString& names)
 {
-    // What the writer's temporary file is called: the target's name and six letters or digits.
-    const QString target = fileName.isEmpty() ? QStringLiteral(".+\\.json") : QRegularExpression::escape(fileName);
-    const QRegularExpression temporary(
-        QRegularExpression::anchoredPattern(target + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    // What the writer's temporary file is called: a dot, the target's name and six letters or
+    // digits; without the dot as an earlier writer named it.
+    static const QRegularExpression suffix(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpression target(QRegularExpression::wildcardToRegularExpression(names));
     int removed = 0;
     const QFileInfoList entries = QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
-        if (!entry.isSymLink() && temporary.match(entry.fileName()).hasMatch() &&
-            QFile::remove(entry.absoluteFilePath()))
+        const QString name = entry.fileName();
+        if (entry.isSymLink() || !suffix.match(name).hasMatch())
+            continue;
+        const QString base = name.left(name.size() - 7);
+        const bool stale = target.match(base).hasMatch() ||
+                           (base.startsWith(QLatin1Char('.')) && target.match(base.mid(1)).hasMatch());
+        if (stale && QFile::remove(entry.absoluteFilePath()))
             ++removed;
     }
     return removed;

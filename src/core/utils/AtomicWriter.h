@@ -30,9 +30,11 @@ public:
     // Tests inject failures this way (they run as root: file modes stop nothing).
     using Fault = std::function<QString(Step step, const QString& path)>;
 
-    // What a link at the target's name means: the file it leads to (the console's own files),
-    // or an entry that is replaced and never written through (removable media, whose links
-    // may lead anywhere on the console).
+    // What a link at the target's name means: the regular file it leads to (the console's own
+    // files; a link to anything else, a device, a pipe, a socket, a directory, nothing or itself,
+    // is kept aside with keepAside and the write refused at the Open step), or an entry that is
+    // replaced and never written through (removable media, whose links may lead anywhere on the
+    // console). The mode is set on the file's descriptor (setMode), never by its name.
     enum class Links { Follow, Replace };
 
     AtomicWriter() = default;
@@ -51,8 +53,9 @@ public:
     // Set before the writer is used from other threads.
     void setFault(Fault fault) { m_fault = std::move(fault); }
     void setLinks(Links links) { m_links = links; }
-    // For secrets: the file is readable and writable by its owner alone from its first byte.
-    void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
+    // The mode of the file written, new or replaced, from its first byte (0600 for a secret, 0750
+    // for a program, a copy's source's); unset, a file replaced keeps its own and a new one gets 0644.
+    void setMode(unsigned mode) { m_mode = int(mode & 07777); }
     // For a file of the run's own in a private directory, read back by this process and of no use
     // after it: not synced to the medium (a sync can hold a slow disk's writer for seconds), and a
     // link at its name is replaced, never followed. Every step is checked as for any file.
@@ -78,7 +81,7 @@ private:
 
     Fault m_fault;
     Links m_links = Links::Follow;
-    bool m_ownerOnly = false;
+    int m_mode = -1;
     bool m_synced = true;
 };
 
@@ -95,9 +98,10 @@ bool isKeptAside(const QString& fileName);
 QString copyAside(const AtomicWriter& writer, const QString& path, const QString& tag, const FileKind& kind,
                   QString* error = nullptr);
 
-// Removes the writer's temporary files that a process killed in the middle of a commit left
-// beside `fileName` in `directory` (beside any "*.json" when `fileName` is empty). Call it only
-// where no write to that directory is under way. Returns how many were removed.
-int removeStaleTemporaries(const QString& directory, const QString& fileName = QString());
+// Removes the writer's temporary files that a process killed in the middle of a write left beside
+// the files of `directory` whose names match `names` (a wildcard pattern: a file's name, "*.json",
+// a backup's "*.tar"). Call it only where no write to that directory is under way. Returns how
+// many were removed.
+int removeStaleTemporaries(const QString& directory, const QString& names = QStringLiteral("*.json"));
 
 }  // namespace korvel::ecs

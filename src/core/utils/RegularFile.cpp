@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace korvel::ecs::regularfile {
 
@@ -59,41 +60,83 @@ Opened open(const char* path, int64_t limit, bool larger, bool followLinks)
         opened.error = error;
         return opened;
     }
-    if (::fstat(fd, &status) != 0 || !judge(status)) {
+    if (::fstat(fd, &status) != 0) {
+        opened.found = Opened::Found::Unreadable;
+        opened.error = errno;
         ::close(fd);
-        if (opened.found == Opened::Found::Open)
-            opened.found = Opened::Found::Unreadable;
+        return opened;
+    }
+    if (!judge(status)) {
+        ::close(fd);
         return opened;
     }
     opened.fd = fd;
     return opened;
 }
 
-std::optional<std::string> readSmall(const std::string& path, size_t limit)
+Opened readWhole(const char* path, int64_t limit, std::string& content)
 {
-    const Opened opened = open(path.c_str(), static_cast<int64_t>(limit));
+    Opened opened = open(path, limit);
+    content.clear();
     if (opened.found != Opened::Found::Open)
-        return std::nullopt;
-    std::string content;
-    bool whole = true;
+        return opened;
     char chunk[4096];
     for (;;) {
         const ssize_t got = ::read(opened.fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            whole = got == 0;
+        if (got < 0) {
+            opened.found = Opened::Found::Unreadable;
+            opened.error = errno;
             break;
         }
+        if (got == 0)
+            break;
         content.append(chunk, size_t(got));
         // A file that grew since it was looked at.
-        if (content.size() > limit) {
-            whole = false;
+        if (int64_t(content.size()) > limit) {
+            opened.found = Opened::Found::TooLarge;
+            opened.size = int64_t(content.size());
             break;
         }
     }
     ::close(opened.fd);
-    return whole ? std::optional<std::string>(std::move(content)) : std::nullopt;
+    opened.fd = -1;
+    if (opened.found != Opened::Found::Open)
+        content.clear();
+    return opened;
+}
+
+std::string describe(const Opened& opened, int64_t limit)
+{
+    using Found = Opened::Found;
+    switch (opened.found) {
+    case Found::Open: return "a regular file";
+    case Found::Missing: return "no such file";
+    case Found::DanglingLink: return "a link to nothing";
+    case Found::LoopingLink: return "a looping link";
+    case Found::Link: return "a link";
+    case Found::TooLarge: return "larger than " + std::to_string(limit) + " bytes";
+    case Found::Unreadable: return std::strerror(opened.error);
+    case Found::NotRegular: break;
+    }
+    if (S_ISDIR(opened.mode))
+        return "a directory";
+    if (S_ISFIFO(opened.mode))
+        return "a named pipe";
+    if (S_ISCHR(opened.mode) || S_ISBLK(opened.mode))
+        return "a device";
+    if (S_ISSOCK(opened.mode))
+        return "a socket";
+    return "no regular file";
+}
+
+std::optional<std::string> readSmall(const std::string& path, size_t limit)
+{
+    std::string content;
+    if (readWhole(path.c_str(), static_cast<int64_t>(limit), content).found != Opened::Found::Open)
+        return std::nullopt;
+    return content;
 }
 
 }  // namespace korvel::ecs::regularfile

@@ -36,6 +36,14 @@ struct Opened
 // so that no link put there in between is followed. The caller closes `fd`.
 Opened open(const char* path, int64_t limit, bool larger = false, bool followLinks = true);
 
+// `path` whole into `content` when it is a regular file of at most `limit` bytes (opened as above,
+// links followed): `found` is Open once every byte is read; one that grew past `limit` as it was
+// read is TooLarge, a failed read Unreadable. `fd` is closed.
+Opened readWhole(const char* path, int64_t limit, std::string& content);
+
+// What was found, for a message: "no such file", "a named pipe", "larger than 1024 bytes", ...
+std::string describe(const Opened& opened, int64_t limit);
+
 // A small regular file whole; nothing when it is missing, no regular file, larger than `limit`
 // or cannot be read.
 std::optional<std::string> readSmall(const std::string& path, size_t limit);

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <tuple>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,7 +75,8 @@ protected:
     QString path(const QString& name) const { return m_tmp.path() + "/" + name; }
     QStringList files() const
     {
-        return QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(m_tmp.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
     static QByteArray read(const QString& file)
     {
@@ -178,6 +186,119 @@ TEST_F(AtomicWriterTest, OnAMediumALinkAtTheNameIsReplacedNeverWrittenThrough)
     EXPECT_EQ(read(path("logs.tar.gz")), "archive");
     EXPECT_EQ(read(outside.path() + "/victim.conf"), "system");
     EXPECT_EQ(files(), (QStringList{"Encs.csv", "logs.tar.gz"}));
+}
+
+// The console's own file: a link at its name is followed to a regular file only. A link to
+// anything else would have the temporary made beside what it names and renamed over it (a device
+// of the machine replaced by a small file): refused, the link kept aside, and the next write
+// makes the file afresh. What it led to stays as it was.
+TEST_F(AtomicWriterTest, TheConsolesOwnFileFollowsALinkOnlyToARegularFile)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    // A device of the test's own, never the machine's: the kernel's "zero".
+    const QString device = outside.path() + "/zero";
+    ASSERT_EQ(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 5)), 0) << "mknod needs root";
+    const QString pipe = outside.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    // Held open to read, so that a write through the link would land rather than block.
+    const int pipeReader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipeReader, 0);
+    const QString socketPath = outside.path() + "/socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    put(outside.path() + "/regular.json", "old");
+    const auto identity = [](const QString& file) {
+        struct stat status
+        {
+        };
+        return ::lstat(QFile::encodeName(file).constData(), &status) == 0
+                   ? std::tuple(status.st_ino, status.st_mode, status.st_rdev, status.st_size)
+                   : std::tuple(ino_t(0), mode_t(0), dev_t(0), off_t(0));
+    };
+
+    const struct
+    {
+        const char* name;
+        QString to;  // what the link says
+        bool followed;
+    } cases[] = {
+        {"a regular file", outside.path() + "/regular.json", true},
+        {"a device", device, false},
+        {"a named pipe", pipe, false},
+        {"a socket", socketPath, false},
+        {"a directory", outside.path(), false},
+        {"nothing", outside.path() + "/absent.json", false},
+        {"itself", path("f.json"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& entry : files())
+            QFile::remove(path(entry));
+        ASSERT_TRUE(QFile::link(c.to, path("f.json")));
+        const auto before = identity(c.to);
+        const AtomicWriter::Result result = AtomicWriter().write(path("f.json"), "new");
+        if (c.followed) {
+            EXPECT_TRUE(result.ok) << result.error.toStdString();
+            EXPECT_TRUE(QFileInfo(path("f.json")).isSymLink());
+            EXPECT_EQ(read(c.to), "new");
+            put(c.to, "old");
+            continue;
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.step, Step::Open);
+        EXPECT_TRUE(result.error.contains(path("f.json")) && result.error.contains("kept as"))
+            << result.error.toStdString();
+        if (c.to != path("f.json")) {
+            EXPECT_EQ(identity(c.to), before) << "what the link led to changed";
+        }
+        const QStringList left = files();
+        ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+        EXPECT_TRUE(korvel::ecs::isKeptAside(left.first())) << left.first().toStdString();
+        EXPECT_TRUE(QFileInfo(path(left.first())).isSymLink());
+        EXPECT_TRUE(AtomicWriter().write(path("f.json"), "afresh").ok);
+        EXPECT_FALSE(QFileInfo(path("f.json")).isSymLink());
+        EXPECT_EQ(read(path("f.json")), "afresh");
+    }
+    char byte = 0;
+    EXPECT_LE(::read(pipeReader, &byte, 1), 0) << "bytes written into the pipe";
+    ::close(pipeReader);
+    ::close(listener);
+}
+
+// The mode is set on the file's descriptor: a new file readable by all whatever the process's
+// umask, a file replaced keeping its own, or the mode the writer is given (a secret's, a program's).
+TEST_F(AtomicWriterTest, ANewFilesModeIsTheWritersAndAReplacedOneKeepsItsOwn)
+{
+    const mode_t umaskBefore = ::umask(077);
+    const auto modeOf = [](const QString& file) {
+        struct stat status
+        {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+    };
+    for (const Way way : {Way::Own, Way::Medium}) {
+        SCOPED_TRACE(nameOf(way));
+        for (const QString& entry : files())
+            QFile::remove(path(entry));
+        AtomicWriter writer = writerFor(way);
+        EXPECT_TRUE(writer.write(path("new.json"), "x").ok);
+        EXPECT_EQ(modeOf(path("new.json")), 0644u);
+        put(path("kept.json"), "x");
+        ASSERT_EQ(::chmod(QFile::encodeName(path("kept.json")).constData(), 0640), 0);
+        EXPECT_TRUE(writer.write(path("kept.json"), "y").ok);
+        EXPECT_EQ(modeOf(path("kept.json")), 0640u);
+        writer.setMode(0600);
+        EXPECT_TRUE(writer.write(path("secret"), "z").ok);
+        EXPECT_EQ(modeOf(path("secret")), 0600u);
+        writer.setMode(0750);
+        EXPECT_TRUE(writer.write(path("kept.json"), "z").ok);
+        EXPECT_EQ(modeOf(path("kept.json")), 0750u);
+    }
+    ::umask(umaskBefore);
 }
 
 // A file of the run's own is read back by the process at once and is of no use after it: not

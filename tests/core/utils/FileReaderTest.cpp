@@ -4,8 +4,12 @@
 // told to the listeners.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +20,20 @@
 #include "core/utils/FileReader.h"
 
 ECS_STARTS_THREADS;
+
+// Armed, the next fstat of the thread fails as a disk's I/O error would.
+thread_local bool t_failFstat = false;
+
+extern "C" int fstat(int fd, struct stat* status)
+{
+    static const auto real = reinterpret_cast<int (*)(int, struct stat*)>(::dlsym(RTLD_NEXT, "fstat"));
+    if (t_failFstat) {
+        t_failFstat = false;
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, status);
+}
 
 using korvel::ecs::FileKind;
 using korvel::ecs::FileRead;
@@ -122,6 +140,18 @@ TEST_F(FileReaderTest, WhatIsNoFileOfItsKindIsRefusedUnreadAndAtOnce)
     ASSERT_TRUE(waiting.open(QIODevice::ReadOnly));
     EXPECT_TRUE(waiting.readAll().isEmpty());
     EXPECT_EQ(pipes.opened(), QStringList{path("pipe")});
+}
+
+// A file that opens but whose descriptor cannot be looked at is unreadable, with the system's reason.
+TEST_F(FileReaderTest, AFailedLookAtTheOpenFileIsToldWithItsReason)
+{
+    put("f.json", "{}");
+    t_failFstat = true;
+    const FileRead read = readFile(path("f.json"), m_own);
+    t_failFstat = false;
+    EXPECT_EQ(read.outcome, FileRead::Outcome::Unreadable);
+    EXPECT_TRUE(read.told().contains(QString::fromLocal8Bit(std::strerror(EIO)))) << read.told().toStdString();
+    EXPECT_TRUE(QFileInfo(path("f.json")).isFile()) << "an unreadable file is no refused one: left as it is";
 }
 
 // A text shown to the officer in part: its first bound's worth, marked cut.
