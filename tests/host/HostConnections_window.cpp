@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "CallRecord.h"
 #include "HostRun.h"
 #include "QtBuses.h"
 #include "bus/MockSystemBus.h"
@@ -39,33 +40,6 @@ namespace {
 const QString kSessionRelay = "Session relay";
 const QString kModuleRelay = "Module relay";
 const QStringList kSystemBusRelays = {"Bus relay", "sim bus probe"};
-
-// One line of the preloaded library's record.
-struct Recorded
-{
-    QString kind;
-    qint64 pid = 0;
-    qint64 parent = 0;
-    QString thread;
-    // The address connected to, the executable that started or the program executed.
-    QString what;
-    int code = 0;
-};
-
-std::vector<Recorded> recordOf(const QString& log)
-{
-    std::vector<Recorded> found;
-    QFile file(log);
-    if (!file.open(QIODevice::ReadOnly))
-        return found;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 6)
-            found.push_back({QString::fromUtf8(fields.at(0)), fields.at(1).toLongLong(), fields.at(2).toLongLong(),
-                             QString::fromUtf8(fields.at(3)), QString::fromUtf8(fields.at(4)), fields.at(5).toInt()});
-    }
-    return found;
-}
 
 // The sockets of a D-Bus address as the record writes them: "unix:<path>", "unix:@<name>".
 QStringList socketsOf(const QString& address)
@@ -185,7 +159,7 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessesConnectToIsARelaysOrTheDispla
     env.insert("XDG_CURRENT_DESKTOP", "GNOME");
     inputMethod.into(env);
     const QString preloaded = env.value("LD_PRELOAD");
-    env.insert("LD_PRELOAD", QStringLiteral(ECS_RECORD_CONNECT_LIBRARY) + (preloaded.isEmpty() ? "" : " " + preloaded));
+    env.insert("LD_PRELOAD", QStringLiteral(ECS_RECORD_CALLS_LIBRARY) + (preloaded.isEmpty() ? "" : " " + preloaded));
     // A sanitizer's runtime would otherwise insist on coming first.
     env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:" + env.value("ASAN_OPTIONS"));
     const QString display = qEnvironmentVariable("DISPLAY");
@@ -194,7 +168,7 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessesConnectToIsARelaysOrTheDispla
         SCOPED_TRACE(displayNames ? "the display names an accessibility bus" : "the display names none");
         ASSERT_TRUE(displayBus(displayNames ? displayNamed : QString()));
         const QString log = m_config.filePath(displayNames ? "connects-display.log" : "connects-session.log");
-        env.insert("ECS_CONNECT_LOG", log);
+        env.insert("ECS_CALL_LOG", log);
         m_host.setProcessEnvironment(env);
         ASSERT_TRUE(m_bus.clearCalls(qtbuses::kA11yBusService, qtbuses::kA11yBusPath));
 
@@ -241,27 +215,29 @@ TEST_F(HostConnectionsTest, EverySocketTheProcessesConnectToIsARelaysOrTheDispla
         for (const QString& thread : kSystemBusRelays)
             relayGiven[thread] = socketsOf(systemBus);
 
-        const std::vector<Recorded> record = recordOf(log);
+        const std::vector<callrecord::Call> record = callrecord::read(log);
         QStringList others;
         QSet<QString> met;
         int xServer = 0;
-        for (const Recorded& r : record) {
-            // The record, for the case's log.
-            std::printf("[ %-8s ] %lld (of %lld) %s: %s (%d)\n", qPrintable(r.kind), r.pid, r.parent,
-                        qPrintable(r.thread), qPrintable(r.what), r.code);
-            const QString line = QStringLiteral("%1 %2 (of %3) %4: %5 (%6)")
-                                     .arg(r.kind)
+        for (const callrecord::Call& r : record) {
+            // The programs and the connects, for the case's log (the files are many and beside the point).
+            if (r.call != "exec" && r.call != "process" && r.call != "connect")
+                continue;
+            std::printf("[ %-8s ] %lld (of %lld) %s: %s (%s, %d)\n", qPrintable(r.call), r.pid, r.parent,
+                        qPrintable(r.thread), qPrintable(r.what), qPrintable(r.detail), r.error);
+            const QString line = QStringLiteral("%1 %2 (of %3) %4: %5 (%6, %7)")
+                                     .arg(r.call)
                                      .arg(r.pid)
                                      .arg(r.parent)
-                                     .arg(r.thread, r.what)
-                                     .arg(r.code);
-            if (r.kind == "exec") {
+                                     .arg(r.thread, r.what, r.detail)
+                                     .arg(r.error);
+            if (r.call == "exec") {
                 // A program started beyond the record's reach would connect unseen.
-                if (r.code != 1)
+                if (r.detail != "1")
                     others << line + ": started with an environment that drops the record";
                 continue;
             }
-            if (r.kind != "connect")
+            if (r.call != "connect")
                 continue;
             const bool host = r.pid == pid;
             if (isXServer(r.what, display)) {
