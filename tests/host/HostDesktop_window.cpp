@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 #include <cstdio>
 #include <map>
 
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "CallRecord.h"
 #include "HostRun.h"
 #include "common/HungListener.h"
 #include "common/TestSupport.h"
@@ -66,6 +68,149 @@ protected:
 
     QTemporaryDir m_desktop;
 };
+
+// What a KDE session sets for each variable the console decides, with the files and folders it
+// names laid down as pipes; a variable of the console's without a desktop value here fails the
+// case, so that one added to the console's list is held too.
+struct DesktopValue
+{
+    QString value;
+    // Pipes laid down, relative to the value (a folder) or the value itself ("").
+    QStringList pipes;
+};
+
+TEST_F(HostDesktopTest, ADesktopsVariablesWithPipesHoldUpNothingAndNothingOfItIsOpened)
+{
+    if (IsSkipped())
+        return;
+    const QString home = desktop("home");
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::map<QString, DesktopValue> values = {
+        {"HOME",
+         {home,
+          {".config/kdeglobals", ".config/QtProject/qtlogging.ini", ".config/fontconfig/fonts.conf", ".config/XCompose",
+           ".XCompose", ".Xdefaults", ".Xdefaults-" + QString::fromLocal8Bit(host), ".drirc", ".fonts.conf",
+           ".icons/default/index.theme", ".icons/breeze_cursors/index.theme", ".ICEauthority"}}},
+        {"XDG_CONFIG_HOME",
+         {desktop("config"), {"kdeglobals", "QtProject/qtlogging.ini", "fontconfig/fonts.conf", "XCompose"}}},
+        {"XDG_DATA_HOME", {desktop("data"), {"icons/default/index.theme", "icons/breeze_cursors/index.theme"}}},
+        {"XDG_CACHE_HOME", {desktop("cache"), {"mesa_shader_cache/index"}}},
+        {"XDG_STATE_HOME", {desktop("state"), {}}},
+        {"XDG_CONFIG_DIRS", {desktop("xdg"), {"kdeglobals", "QtProject/qtlogging.ini"}}},
+        {"XDG_DATA_DIRS", {desktop("share") + ":/usr/share", {"icons/default/index.theme"}}},
+        {"QT_QPA_PLATFORMTHEME", {"kde", {}}},
+        {"QT_STYLE_OVERRIDE", {"breeze", {}}},
+        {"QT_QUICK_CONTROLS_STYLE", {"org.kde.desktop", {}}},
+        {"QT_QUICK_CONTROLS_1_STYLE", {"Desktop", {}}},
+        {"QT_QUICK_CONTROLS_FALLBACK_STYLE", {"Material", {}}},
+        {"QT_QUICK_CONTROLS_STYLE_PATH", {desktop("styles"), {"org.kde.desktop/qmldir"}}},
+        {"QT_QUICK_CONTROLS_CONF", {desktop("qtquickcontrols2.conf"), {""}}},
+        {"QT_PLUGIN_PATH", {desktop("plugins"), {"platformthemes/KDEPlasmaPlatformTheme.so"}}},
+        {"QT_QPA_PLATFORM_PLUGIN_PATH", {desktop("platforms"), {"libqxcb.so"}}},
+        {"QML2_IMPORT_PATH", {desktop("qml"), {"QtQuick.2/qmldir", "QtQuick/Controls.2/qmldir"}}},
+        {"QML_IMPORT_PATH", {desktop("qml1"), {"QtQuick.2/qmldir"}}},
+        {"QT_LOGGING_CONF", {desktop("qtlogging.ini"), {""}}},
+        {"SESSION_MANAGER", {"unix/console:" + desktop("ice"), {}}},
+        {"XCOMPOSEFILE", {desktop("Compose"), {""}}},
+        {"XLOCALEDIR", {desktop("locale"), {"locale.alias", "locale.dir", "compose.dir"}}},
+        {"XENVIRONMENT", {desktop("Xenvironment"), {""}}},
+        {"XCURSOR_PATH", {desktop("cursors"), {"breeze_cursors/index.theme", "breeze_cursors/cursors/left_ptr"}}},
+        {"FONTCONFIG_FILE", {desktop("fonts.conf"), {""}}},
+        {"FONTCONFIG_PATH", {desktop("fontconfig"), {"fonts.conf"}}},
+        {"FONTCONFIG_SYSROOT", {desktop("sysroot"), {"etc/fonts/fonts.conf"}}},
+        {"MESA_SHADER_CACHE_DIR", {desktop("mesa"), {"mesa_shader_cache/index"}}},
+        {"MESA_GLSL_CACHE_DIR", {desktop("glsl"), {"mesa_shader_cache/index"}}},
+    };
+    QProcessEnvironment env = m_host.processEnvironment();
+    for (const korvel::ecs::desktop::Variable& variable : korvel::ecs::desktop::variables()) {
+        const auto found = values.find(QString::fromLatin1(variable.name));
+        ASSERT_NE(found, values.end()) << "no desktop's value for " << variable.name;
+        env.insert(found->first, found->second.value);
+        for (const QString& pipe : found->second.pipes)
+            ASSERT_TRUE(pipeAt(pipe.isEmpty() ? found->second.value : found->second.value + "/" + pipe))
+                << qPrintable(pipe);
+    }
+    // What the session names beside them: its desktop, whose theme Qt picks by itself, the cursor
+    // theme, the input method (whose address file the bus relays read only when it is a file).
+    env.insert("KDE_SESSION_VERSION", "5");
+    env.insert("KDE_FULL_SESSION", "true");
+    env.insert("XDG_CURRENT_DESKTOP", "KDE");
+    env.insert("DESKTOP_SESSION", "plasma");
+    env.insert("XCURSOR_THEME", "breeze_cursors");
+    env.insert("XCURSOR_SIZE", "24");
+    env.insert("QT_IM_MODULE", "ibus");
+    const QString inputMethod = desktop("ibus-address");
+    ASSERT_TRUE(pipeAt(inputMethod));
+    env.insert("IBUS_ADDRESS_FILE", inputMethod);
+    testsupport::HungListener sessionManager(desktop("ice"));
+    ASSERT_TRUE(sessionManager.listening());
+    const QString log = m_config.filePath("calls.log");
+    env.insert("ECS_CALL_LOG", log);
+    const QString preloaded = env.value("LD_PRELOAD");
+    env.insert("LD_PRELOAD", QStringLiteral(ECS_RECORD_CALLS_LIBRARY) + (preloaded.isEmpty() ? "" : " " + preloaded));
+    // A sanitizer's runtime would otherwise insist on coming first.
+    env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:" + env.value("ASAN_OPTIONS"));
+    m_host.setProcessEnvironment(env);
+
+    startHost({"--exit-after", "120", "--press-keys", "Return,Click menuButton"});
+    const qint64 pid = m_host.processId();
+    // The host's own opens up to `untilMs` after its launch outside the console's tree, the
+    // installed system's files and the display's credential; how many it opened in all.
+    const QStringList allowed = {m_config.path() + "/",
+                                 testsupport::sourceDir() + "/",
+                                 QFileInfo(QStringLiteral(ECS_HOST_PATH)).absolutePath() + "/",
+                                 "/usr/",
+                                 "/lib/",
+                                 "/lib64/",
+                                 "/etc/",
+                                 "/var/cache/fontconfig/",
+                                 "/proc/",
+                                 "/sys/",
+                                 "/dev/"};
+    const QString credential = qEnvironmentVariable("XAUTHORITY");
+    int opened = 0;
+    const auto openedOutside = [&](qint64 untilMs) {
+        QStringList outside;
+        opened = 0;
+        for (const callrecord::Call& call : callrecord::read(log)) {
+            if (call.pid != pid || !callrecord::opens(call) || call.ms > untilMs)
+                continue;
+            ++opened;
+            const QString path = QDir::cleanPath(call.what);
+            const bool inside =
+                path == credential || std::any_of(allowed.begin(), allowed.end(),
+                                                  [&](const QString& root) { return (path + "/").startsWith(root); });
+            if (!inside)
+                outside << QStringLiteral("%1 ms %2 %3: %4 (%5)")
+                               .arg(call.ms)
+                               .arg(call.thread, call.call, path)
+                               .arg(call.error);
+        }
+        return outside.join('\n').toStdString();
+    };
+    if (!readUntil("ecs-host: first frame ", 40000).contains("ecs-host: first frame ")) {
+        // Held for good: the record says where.
+        testsupport::signalProcess(pid, SIGKILL);
+        m_host.waitForFinished(testsupport::scaled(10000));
+        FAIL() << "no first frame (a call held for good is not in the record); opened outside before:\n"
+               << openedOutside(std::numeric_limits<qint64>::max()) << "\n"
+               << m_output.toStdString();
+    }
+    EXPECT_TRUE(readUntil("ecs-host: tapped menuButton").contains("ecs-host: tapped menuButton"))
+        << m_output.toStdString();
+    expectTimelyEnd(true);
+    printFigures("a desktop's variables, their files held by pipes");
+    const qint64 firstFrame = qint64(reported("start").value("firstFrame").toDouble(-1));
+    ASSERT_GE(firstFrame, 0) << m_output.toStdString();
+    if (hostrun::kBoundsHold) {
+        EXPECT_LT(firstFrame, kDesktopFirstFrameMs) << m_output.toStdString();
+    }
+    EXPECT_EQ(sessionManager.taken(), 0u) << "the session manager was met";
+    const std::string outside = openedOutside(firstFrame);
+    EXPECT_GT(opened, 0) << "the record holds no open of the host's";
+    EXPECT_EQ(outside, "") << "opened before the first frame";
+}
 
 // A request to end made before the application object is up: the run ends at once, saying so,
 // with the host's private runtime folder gone. Here Qt is held inside the application's
