@@ -76,6 +76,9 @@ public:
         wake();
         if (m_thread.joinable())
             m_thread.join();
+        const size_t unwritten = m_waiting.size() + m_lost - m_toldLost;
+        if (unwritten > 0)
+            LOG_W << unwritten << " system-log lines were not written by the end";
         closeSocket();
         if (m_wake >= 0)
             ::close(m_wake);
@@ -101,9 +104,10 @@ private:
 
     void wake()
     {
+        if (m_wake < 0)
+            return;
         const uint64_t one = 1;
-        if (m_wake >= 0) [[maybe_unused]]
-            const ssize_t written = ::write(m_wake, &one, sizeof one);
+        [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
     }
 
     // Waits for the wake or, with `socket`, for room there; false once the writer stops.
@@ -111,7 +115,8 @@ private:
     {
         pollfd watched[2] = {{m_wake, POLLIN, 0}, {socket, POLLOUT, 0}};
         const nfds_t count = socket >= 0 ? 2 : 1;
-        while (::poll(watched, count, -1) < 0 && errno == EINTR) {}
+        // Without a wake the stop is looked for now and then.
+        while (::poll(watched, count, m_wake >= 0 ? -1 : 100) < 0 && errno == EINTR) {}
         uint64_t drained = 0;
         [[maybe_unused]] const ssize_t got = ::read(m_wake, &drained, sizeof drained);
         std::lock_guard<std::mutex> lock(m_lock);
