@@ -80,14 +80,14 @@ public:
             pollfd early{m_wake, POLLIN, 0};
             ::poll(&early, 1, afterMs);
             uint64_t drained = 0;
-            if (early.revents & POLLIN) [[maybe_unused]]
-                const ssize_t got = ::read(m_wake, &drained, sizeof drained);
+            if (early.revents & POLLIN) {
+                [[maybe_unused]] const ssize_t got = ::read(m_wake, &drained, sizeof drained);
+            }
             for (;;) {
                 pollfd watched[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
                 if (::poll(watched, 2, 100) < 0 && errno != EINTR)
                     return;
                 if (watched[1].revents & POLLIN) {
-                    uint64_t drained = 0;
                     [[maybe_unused]] const ssize_t got = ::read(m_wake, &drained, sizeof drained);
                 }
                 if (watched[0].revents & POLLIN) {
@@ -109,8 +109,9 @@ public:
     void now()
     {
         const uint64_t one = 1;
-        if (m_wake >= 0) [[maybe_unused]]
-            const ssize_t written = ::write(m_wake, &one, sizeof one);
+        if (m_wake >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+        }
     }
 
     // The lines read so far, but the filler's.
