@@ -771,6 +771,11 @@ QJsonValue busesSection(const korvel::ecs::EnvironmentBuses& buses)
 bool decideDesktopVariables(const QString& root)
 {
     const QString home = QDir(root).filePath(QStringLiteral("home"));
+    // Qt and the driver write their caches there: never through a link to elsewhere.
+    if (QFileInfo(home).isSymLink()) {
+        std::fprintf(stderr, "ecs-host: the console's home %s is a link\n", qPrintable(home));
+        return false;
+    }
     if (!QDir().mkpath(home)) {
         std::fprintf(stderr, "ecs-host: cannot create the console's home %s\n", qPrintable(home));
         return false;
