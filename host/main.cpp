@@ -2,13 +2,10 @@
 // services, the chart engine stand-in and (on a private system bus) mocked D-Bus services, and
 // runs until the window closes, Ctrl-C, SIGTERM, or --exit-after.
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <ctime>
 #include <functional>
 #include <optional>
 #include <cstdio>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -26,13 +23,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickWindow>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "BridgePlayer.h"
 #include "ChartData.h"
 #include "DemoOutputs.h"
+#include "EndRequests.h"
 #include "EcsVersion.h"
 #include "FakeRadarComponent.h"
 #include "DemoCharts.h"
@@ -57,6 +54,7 @@
 #include "bus/MockSystemBus.h"
 #include "system/relay/EnvironmentBuses.h"
 #include "core/utils/AtomicWriter.h"
+#include "core/utils/DesktopEnvironment.h"
 #include "core/utils/HandOver.h"
 #include "core/utils/SystemLog.h"
 #include "korvel/event_dispatch/Events.h"
@@ -105,10 +103,6 @@ private:
     int m_fatal = 0;
 };
 
-int g_signalPipe[2] = {-1, -1};
-// When the last signal came, on the monotonic clock.
-std::atomic<long long> g_signalAtMs{0};
-
 long long monotonicMs()
 {
     timespec now{};
@@ -116,39 +110,11 @@ long long monotonicMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void onSignal(int)
-{
-    g_signalAtMs = monotonicMs();
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
-
 // How late the window's thread took a request to end the run: a thread held up shows here.
 void quitLate(QCoreApplication& app, long long lateMs)
 {
     std::fprintf(stderr, "ecs-host: quit %lld ms after it was asked\n", std::max(0LL, lateMs));
     app.quit();
-}
-
-// Ctrl-C and SIGTERM end the event loop, so the module is shut down in order.
-void quitOnSignals(QCoreApplication& app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
-        quitLate(app, monotonicMs() - g_signalAtMs);
-    });
-    struct sigaction action
-    {
-    };
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 // The module's main window: the visible top-level Qt Quick window named "EcsWindow", else the
@@ -798,6 +764,34 @@ QJsonValue busesSection(const korvel::ecs::EnvironmentBuses& buses)
                        {"daemonsGreeted", double(buses.daemonsGreeted())}};
 }
 
+// Before the application object: nothing of the desktop session's own is read for the console
+// (its theme, styles, fonts' and drivers' user files, caches), whatever its variables name. The
+// console's home lies under the configuration root. False, with the reason, when it cannot be
+// made.
+bool decideDesktopVariables(const QString& root)
+{
+    const QString home = QDir(root).filePath(QStringLiteral("home"));
+    // Qt and the driver write their caches there: never through a link to elsewhere.
+    if (QFileInfo(home).isSymLink()) {
+        std::fprintf(stderr, "ecs-host: the console's home %s is a link\n", qPrintable(home));
+        return false;
+    }
+    if (!QDir().mkpath(home)) {
+        std::fprintf(stderr, "ecs-host: cannot create the console's home %s\n", qPrintable(home));
+        return false;
+    }
+    namespace desktop = korvel::ecs::desktop;
+    const desktop::Found before = desktop::look(desktop::processVariable);
+    desktop::apply(QFile::encodeName(home).toStdString(), desktop::processVariable, desktop::setProcessVariable);
+    QStringList left;
+    for (const std::string& line : before.astray)
+        left << QString::fromStdString(line);
+    if (!left.isEmpty())
+        std::fprintf(stderr, "ecs-host: the desktop's variables left out: %s\n",
+                     qPrintable(left.join(QStringLiteral(", "))));
+    return true;
+}
+
 int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& timeline,
         const korvel::ecs::EnvironmentBuses& buses)
 {
@@ -930,6 +924,7 @@ int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& t
 
 int main(int argc, char** argv)
 {
+    host::endrequests::install();
     host::StartTimeline timeline;
     QCoreApplication::setApplicationName("ecs-host");
     // The project's version, which the system information page shows as the application's.
@@ -940,6 +935,10 @@ int main(int argc, char** argv)
     // Qt keeps per-user runtime files in XDG_RUNTIME_DIR; a shell without a login session (a
     // root shell, a container) has none, and Qt would warn and use a directory of its own.
     QTemporaryDir runtime;
+    if (runtime.isValid()) {
+        host::endrequests::removeOnEarlyEnd(QFile::encodeName(runtime.path()));
+        host::endrequests::removeOnEarlyEnd(QFile::encodeName(runtime.filePath(QStringLiteral("ibus-address"))));
+    }
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     // Before Qt: the buses Qt finds by the environment (the session bus its accessibility bridge
@@ -964,6 +963,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "ecs-host: %s relayed: %s\n", bus.variable.c_str(),
                          bus.bus.empty() ? "no bus" : bus.bus.c_str());
     }
+    // After the relays, which follow the desktop's input method by its address file in its home.
+    if (!decideDesktopVariables(options.root))
+        return 1;
     // The route print preview's web engine shares the window's OpenGL contexts; as root (the
     // console's demo runs so) its renderer cannot have the sandbox.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -975,7 +977,7 @@ int main(int argc, char** argv)
     // In the codes of the module's language setting and texts.
     app.setProperty("supportedLanguages", QStringList{"en-EN", "ru-RU"});
     // Ctrl-C and SIGTERM from here on end the run in order, mock services included.
-    quitOnSignals(app);
+    host::endrequests::handOver(app, [&app](long long lateMs) { quitLate(app, lateMs); });
 
     const int status = run(app, options, timeline, buses);
     std::fprintf(stderr, "ecs-host: stopped\n");

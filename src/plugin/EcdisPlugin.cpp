@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/App.h"
+#include "plugin/DesktopVariables.h"
 #include "plugin/EventHandOver.h"
 #include "plugin/EventProcessor.h"
 #include "core/Log.h"
@@ -81,6 +82,7 @@ void EcdisPlugin::acceptInterfaceManager(const std::shared_ptr<korvel::interface
         const auto logger = find<korvel::logger::ILogger>(korvel::ids::kLogger);
         korvel::logger::LOG::setLogger(logger);
         korvel::sensors::setRecordLogger(logger);
+        tellDesktopVariables();
         m_dispatcher = find<korvel::event_dispatch::IEventDispatcher>(korvel::ids::kEventDispatcher);
         if (auto dispatcher = m_dispatcher.lock()) {
             std::weak_ptr<korvel::event_dispatch::IEventHandler> handler =

@@ -37,6 +37,11 @@ void ProcessBuses::connectAccessibilityBus()
     const QString address = QString::fromStdString(displayAccessibilityBus()).trimmed();
     if (address.isEmpty())
         return;
+    // The bridge meets the display's bus only beside a session bus; without one the connection
+    // would cost every start the relay's hold for nothing. Asked through the relay, as the bridge
+    // asks it, once: Qt keeps the answer for the bridge.
+    if (!QDBusConnection::sessionBus().isConnected())
+        return;
     const std::string endpoint = m_buses.relayed(address.toStdString());
     if (endpoint.empty())
         return;

@@ -404,6 +404,30 @@ TEST(HostOptionsTest, BadOptionsAreRefusedBeforeAnythingStarts)
     }
 }
 
+// The console's home, where Qt and the driver write their caches, is never written through a
+// link: the run ends with the reason before the application object, nothing written where the
+// link points.
+TEST(HostOptionsTest, AConsoleHomeThatIsALinkIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.filePath("config");
+    const QString elsewhere = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(config) && QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, config + "/home"));
+    QProcess host;
+    host.setProcessEnvironment(withoutDisplay());
+    host.setWorkingDirectory(testsupport::sourceDir());
+    host.start(QStringLiteral(ECS_HOST_PATH),
+               {"--config", config, "--module", QStringLiteral(ECS_MODULE_PATH), "--exit-after", "5"});
+    ASSERT_TRUE(host.waitForFinished(testsupport::scaled(30000)));
+    const QString errors = QString::fromLocal8Bit(host.readAllStandardError());
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(host.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("ecs-host: the console's home " + config + "/home is a link")) << errors.toStdString();
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
 // --help names every page --open-page takes: each page of the main window's bottom panel, each
 // settings page, the sensors the host configures.
 TEST(HostOptionsTest, HelpListsThePagesToOpen)

@@ -2,7 +2,8 @@
 // control: on the window's thread it connects to the session bus, asks it whether the
 // accessibility service is there and connects to the accessibility bus the session bus or the
 // X server names, waiting on each answer. No daemon on any of those buses holds up the first
-// frame, the window or the end; a sound session bus with an accessibility service is used.
+// frame, the window or the end; a sound session bus with an accessibility service is used; without
+// a session bus the bus the X server names is met by nobody.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -210,6 +211,23 @@ TEST_P(HostSessionBusFaultTest, HoldsUpNothing)
 
 INSTANTIATE_TEST_SUITE_P(EveryBus, HostSessionBusFaultTest, ::testing::ValuesIn(kBusFaults),
                          [](const ::testing::TestParamInfo<BusFault>& info) { return std::string(info.param.name); });
+
+// Without a session bus Qt's bridge never meets the accessibility bus the display names, nor
+// does the module for it: a bus there that never answers costs the start nothing.
+TEST_F(HostSessionBusTest, WithoutASessionBusTheBusTheDisplayNamesIsNotMet)
+{
+    const QString hung = m_config.filePath("a11y_bus_socket");
+    testsupport::HungListener listener(hung);
+    ASSERT_TRUE(listener.listening());
+    ASSERT_TRUE(setDisplayAccessibilityBus("unix:path=" + hung));
+    // No daemon at the session bus's socket.
+    startHost({"--exit-after", "120", "--press-keys", "Return,Click menuButton"});
+    ASSERT_TRUE(readUntil("ecs-host: tapped menuButton").contains("ecs-host: tapped menuButton"))
+        << m_output.toStdString();
+    expectTimelyEnd(true);
+    printFigures("no session bus, the display naming a bus that never answers");
+    EXPECT_EQ(listener.taken(), 0u) << "the display's bus was met";
+}
 
 // A sound session bus with the accessibility service on it is used: the bridge asks the service
 // for the accessibility bus and connects to the bus it hands out, both through the relays. (Qt's

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -114,6 +117,44 @@ TEST_F(EcdisPluginTest, AcceptingTheManagerBindsLoggerAndSubscribesOnce)
         m_plugin->interfaceIsRegistered(name);
     EXPECT_EQ(m_platform.interfaceManager()->lookups().size(), lookups);
     EXPECT_FALSE(m_plugin->getSynchronizationContext());
+}
+
+// Qt read the desktop's variables before the module came: the module tells which it found, and
+// those a console would have removed or set otherwise.
+TEST_F(EcdisPluginTest, AcceptingTheManagerTellsTheDesktopVariablesFound)
+{
+    const struct
+    {
+        const char* name;
+        const char* value;
+    } set[] = {{"QT_QPA_PLATFORMTHEME", "generic"}, {"HOME", "/console"}, {"SESSION_MANAGER", "unix/x:/tmp/ice"}};
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> before;
+    for (const auto& variable : set) {
+        before.emplace_back(variable.name, qEnvironmentVariableIsSet(variable.name)
+                                               ? std::optional<QByteArray>(qgetenv(variable.name))
+                                               : std::nullopt);
+        qputenv(variable.name, variable.value);
+    }
+    m_plugin = std::make_shared<EcdisPlugin>();
+    m_plugin->acceptInterfaceManager(m_platform.interfaceManager());
+    for (const auto& [name, value] : before) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    std::string told;
+    for (const std::string& line : m_platform.logger()->texts()) {
+        if (line.find("desktop variables found: ") != std::string::npos)
+            told = line;
+    }
+    ASSERT_FALSE(told.empty());
+    const std::string astray = told.substr(told.find("set otherwise"));
+    EXPECT_NE(told.find("QT_QPA_PLATFORMTHEME=generic"), std::string::npos) << told;
+    EXPECT_NE(told.find("HOME=/console"), std::string::npos) << told;
+    EXPECT_NE(astray.find("SESSION_MANAGER=unix/x:/tmp/ice"), std::string::npos) << told;
+    EXPECT_EQ(astray.find("QT_QPA_PLATFORMTHEME"), std::string::npos) << "the console's choice: " << told;
+    EXPECT_EQ(astray.find("HOME=/console"), std::string::npos) << "the host's to choose: " << told;
 }
 
 TEST_F(EcdisPluginTest, FullPlatformHandsEveryServiceToTheCore)

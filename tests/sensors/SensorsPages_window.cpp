@@ -1,22 +1,27 @@
 // The sensors page in the main window on a real (virtual) display, over the sensor manager
 // stand-in: the list with its switches, deletion, adding and misclosures, and the editors with
-// their sentence monitor and the outcome of a save. With ECS_SCREENSHOT_DIR set, the list and
-// the editor leave a screenshot there.
+// their sentence monitor and the outcome of a save; a switch while the system log's daemon
+// reads nothing. With ECS_SCREENSHOT_DIR set, the list and the editor leave a screenshot there.
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
 
 #include "SceneFBO.h"
+#include "common/BasicRenderLoop.h"
+#include "common/GuiThreadProbe.h"
 #include "common/HostFixture.h"
+#include "common/LogDaemon.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
 #include "core/utils/SystemLog.h"
+#include "core/utils/SystemPaths.h"
 #include "plugin/Gui.h"
 #include "sensors/SensorsListModel.h"
 
@@ -396,6 +401,59 @@ TEST_F(SensorsPagesTest, EachNumberAnEditorOffersTheModelTakesAndNothingPastIt)
         click(item(editor, "editorBack"));
         settle();
     }
+}
+
+// The window drawn on its own thread, where the probe counts the drawing as the thread's own
+// work (the threaded loop has it sleep while a render thread draws, as for an answer).
+class SensorsPagesHeldLogTest : public SensorsPagesTest
+{
+protected:
+    testsupport::BasicRenderLoop m_renderLoop;
+    testsupport::GuiThreadProbe m_probe;
+};
+
+// The officer switches a sensor off while the system log's daemon reads nothing: the window goes
+// on at once, and the line reaches the daemon once it reads. Sent on the window's thread as
+// syslog(3) sends, the switch would hold the window until the daemon read (here after 3 s).
+TEST_F(SensorsPagesHeldLogTest, ASwitchWhileTheSystemLogReadsNothingHoldsNoWindow)
+{
+    QQuickItem* page = openSensorsPage();
+    ASSERT_TRUE(page);
+    QQuickItem* list = shownPage(page);
+    ASSERT_TRUE(list);
+    m_gui->setIsAdminPrivilegesEnabled(true);
+    settle();
+    QTemporaryDir dir;
+    testsupport::LogDaemon daemon(dir.filePath("log"));
+    ASSERT_TRUE(daemon.fill());
+    daemon.readAfter(3000);
+    korvel::ecs::SystemPaths paths = korvel::ecs::SystemPaths::current();
+    paths.systemLogSocket = dir.filePath("log");
+    const korvel::ecs::ScopedSystemPaths scoped(paths);
+    const korvel::ecs::systemLog::ScopedSink syslog({});
+
+    QQuickItem* gps2 = items(list, "sensorSwitch").value(1);
+    ASSERT_TRUE(gps2);
+    ASSERT_TRUE(gps2->property("active").toBool());
+    m_probe.start();
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(gps2));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return !items(list, "sensorSwitch").value(1)->property("active").toBool(); }));
+    const int seen = m_probe.ticks();
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_probe.ticks() >= seen + 10; }));
+    m_probe.stop();
+    EXPECT_LT(m_probe.worstHeldMs(), 1000) << "late by " << m_probe.worstLatenessMs() << " ms";
+
+    daemon.now();
+    const std::string line = "SNS-CHN - Sensor 'GPS 2' disabled";
+    EXPECT_TRUE(testsupport::pollFor(
+        [&] {
+            const std::vector<std::string> got = daemon.lines();
+            return std::any_of(got.begin(), got.end(), [&](const std::string& l) {
+                return l.size() >= line.size() && l.compare(l.size() - line.size(), line.size(), line) == 0;
+            });
+        },
+        10000));
 }
 
 }  // namespace

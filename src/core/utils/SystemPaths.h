@@ -28,6 +28,8 @@ struct SystemPaths
     QString receivedRoutesSpool = QStringLiteral("/opt/korvel/tamrix/var/spool/receivedRoutes");
     // Where the log export gathers the journal before packing it.
     QString logDir = QStringLiteral("/opt/korvel/tamrix/var/log");
+    // The system log daemon's socket, which the module's system-log lines are sent to.
+    QString systemLogSocket = QStringLiteral("/dev/log");
     // The station's SFI for the IEC 61162-450 node; its folder is made when missing.
     QString sfiFile = QStringLiteral("/opt/korvel/tamrix/share/modules/node450/sfi");
     // Removable media are mounted at or below this directory.
@@ -63,7 +65,7 @@ inline constexpr QString SystemPaths::*kSystemPathFields[] = {
     &SystemPaths::sentRoutesSpool, &SystemPaths::receivedRoutesSpool, &SystemPaths::logDir,
     &SystemPaths::sfiFile,         &SystemPaths::mediaRoot,           &SystemPaths::chartEngineDataDir,
     &SystemPaths::tempDir,         &SystemPaths::restoreBackupDir,    &SystemPaths::volumeTool,
-    &SystemPaths::maintenanceTool,
+    &SystemPaths::maintenanceTool, &SystemPaths::systemLogSocket,
 };
 static_assert(sizeof(SystemPaths) == std::size(kSystemPathFields) * sizeof(QString),
               "every field of SystemPaths belongs in kSystemPathFields");
