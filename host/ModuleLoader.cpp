@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 
 namespace host {
 
@@ -12,6 +13,14 @@ ModuleLoader::ModuleLoader(const QString& path) : m_path(path) {}
 ModuleLoader::~ModuleLoader()
 {
     unload();
+}
+
+void ModuleLoader::mapBeforeTheCheckers([[maybe_unused]] const QString& path)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // Never closed; a library that cannot be mapped is told by load().
+    dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#endif
 }
 
 bool ModuleLoader::load(QString* error)

@@ -20,6 +20,11 @@ public:
     ModuleLoader(const ModuleLoader&) = delete;
     ModuleLoader& operator=(const ModuleLoader&) = delete;
 
+    // Under the thread and address checkers: maps the library at `path` for good, before anything
+    // could be reported. Their symbolizer reads the libraries mapped at its first report and none
+    // mapped later, so a module loaded after a report is named by offsets alone. Call it before
+    // the first thread starts; load() then takes the library mapped here. Nothing without them.
+    static void mapBeforeTheCheckers(const QString& path);
     // dlopen and every exported name; false with the reason when one is missing.
     bool load(QString* error);
     bool isLoaded() const { return m_handle != nullptr; }

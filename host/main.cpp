@@ -931,6 +931,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(ECS_VERSION));
     // Every option is read and checked before anything starts.
     const HostOptions options = host::readOptions(argc, argv, defaultModulePath(), pageChoices());
+    host::ModuleLoader::mapBeforeTheCheckers(options.module);
 
     // Qt keeps per-user runtime files in XDG_RUNTIME_DIR; a shell without a login session (a
     // root shell, a container) has none, and Qt would warn and use a directory of its own.

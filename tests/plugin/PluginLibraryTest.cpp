@@ -65,6 +65,8 @@ private:
     sim::MockSystemBus m_bus;
     QTemporaryDir m_systemRoot;
 };
+// Mapped before the bus's threads start, as the host maps it.
+[[maybe_unused]] const bool mapped = (host::ModuleLoader::mapBeforeTheCheckers(QStringLiteral(ECS_MODULE_PATH)), true);
 MockSystemBus* MockSystemBus::instance =
     static_cast<MockSystemBus*>(::testing::AddGlobalTestEnvironment(new MockSystemBus));
 

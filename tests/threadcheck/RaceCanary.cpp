@@ -1,15 +1,19 @@
 // Real races across the hand-overs that Qt makes unseen: a member written by a QtConcurrent task
 // and read on the GUI thread, once in a timer's slot and once in a call queued to the GUI
-// thread; and what a painted item draws written off the GUI thread. And races of code of ours
-// that the web engine calls on its own thread, which the test programs' rule for the engine's
-// races with itself must leave reported. The thread checker must report each (the CTest cases
-// pass on its summary line). Every planted access is made in planted/, a library built as the
-// module's are: flags dropped from those libraries leave the races unseen, and the run red.
+// thread; what a painted item draws written off the GUI thread; a connection's call made from
+// two emitting threads. A race in a library loaded after a first report, which must name its
+// frame. And races of code of ours that the web engine calls on its own thread, which the test
+// programs' rule for the engine's races with itself must leave reported. The thread checker must
+// report each (the CTest cases pass on its summary line). Every other planted access is made in
+// planted/, a library built as the module's are: flags dropped from those libraries leave the
+// races unseen, and the run red.
 #include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,7 @@
 #include <QtConcurrent>
 #include <QtWebEngine/QQuickWebEngineProfile>
 
+#include "ModuleLoader.h"
 #include "common/TestSupport.h"
 #include "core/utils/HandOver.h"
 #include "threadcheck/planted/PlantedRaces.h"
@@ -149,6 +154,67 @@ TEST(RaceCanary, OtherPoolTaskAgainstAwaitedTask)
     EXPECT_TRUE(testsupport::waitFor([&] { return awaited.isFinished(); }));
     korvel::ecs::waitForPoolTask(awaited);
     EXPECT_EQ(readAfterOtherTask(planted), 42);
+}
+
+// A signal emitted from two threads, whose connection's call is handed over: only to the first
+// thread, so that what it wrote before its first call still races with the second thread's call
+// (which is told). Nothing but a relaxed flag lies between the two.
+TEST(RaceCanary, FirstEmittingThreadAgainstSecond)
+{
+    Planted planted;
+    int seen = 0;
+    QObject emitter;
+    const auto readOnceWritten = [&planted, &seen] {
+        if (planted.written.load(std::memory_order_relaxed))
+            seen = readInSecondCall(planted);
+    };
+    QObject::connect(&emitter, &QObject::objectNameChanged, &emitter, handedOver(readOnceWritten),
+                     Qt::DirectConnection);
+    std::thread first([&] {
+        writeBeforeFirstCall(planted);
+        emitter.setObjectName("first");
+        planted.written.store(true, std::memory_order_relaxed);
+    });
+    std::thread second([&] {
+        while (!planted.written.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        emitter.setObjectName("second");
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(seen, 42);
+    const QStringList told = testsupport::takeQtWarnings();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told.first().contains("second thread")) << told.first().toStdString();
+}
+
+// A library loaded with dlopen once a first report is out, as the demo host loads the module
+// once its mocked services have started threads. The checker's symbolizer reads the libraries
+// mapped at its first report, so the loaded library's race names its frame only as the host maps
+// the module beforehand.
+TEST(RaceCanary, LoadedLibraryAfterAReport)
+{
+    host::ModuleLoader::mapBeforeTheCheckers(QStringLiteral(ECS_LOADED_RACE_PATH));
+    // Two values: the checker reports one race per address.
+    std::array<Planted, 2> planted;
+    const auto raceOn = [](Planted& raced, const std::function<int(const Planted&)>& read) {
+        std::thread writer([&raced] {
+            writeBeforeFirstCall(raced);
+            raced.written.store(true, std::memory_order_relaxed);
+        });
+        while (!raced.written.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        const int seen = read(raced);
+        writer.join();
+        return seen;
+    };
+    EXPECT_EQ(raceOn(planted[0], readInSecondCall), 42);
+    void* library = dlopen(ECS_LOADED_RACE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto readInLoadedLibrary = reinterpret_cast<int (*)(const int*)>(dlsym(library, "readInLoadedLibrary"));
+    ASSERT_NE(readInLoadedLibrary, nullptr);
+    EXPECT_EQ(raceOn(planted[1], [&](const Planted& raced) { return readInLoadedLibrary(&raced.value); }), 42);
+    dlclose(library);
 }
 
 // A buffer of ours that the OpenGL driver copies on one thread and our code writes on another,

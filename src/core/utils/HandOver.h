@@ -49,9 +49,12 @@ inline void handOverAcquire([[maybe_unused]] const void* key)
 // one included, and the call acquires that first: Qt's copy into its own storage is told, not
 // only what came before the post. Qt frees the stored call on whichever thread lets go of it
 // last, the poster's too: the call releases what it did, and the destruction acquires it.
-// The calls are handed over to the one thread that makes the first: a connection's call made
-// from a second thread (a signal emitted from two) is not ordered with the first thread's, which
-// nothing orders, so that a race between the two stays reported; the second thread is told once.
+// Every call, from whichever thread, comes after the object's making (Qt hands the object over
+// before it calls it). The calls themselves are handed over to the one thread that makes the
+// first, through a key of their own: a connection's call made from a second thread (a signal
+// emitted from two) is not ordered with the first thread's, which nothing orders, so that a race
+// between the two stays reported; the second thread is told once. The first-caller check is
+// relaxed, as an atomic's order would hand the first thread's work over to the second.
 template<typename Call> class HandedOver
 {
 public:
@@ -64,18 +67,23 @@ public:
     }
     HandedOver& operator=(const HandedOver&) = delete;
     HandedOver& operator=(HandedOver&&) = delete;
-    ~HandedOver() { handOverAcquire(this); }
+    ~HandedOver()
+    {
+        handOverAcquire(this);
+        handOverAcquire(&m_callsKey);
+    }
 
     decltype(auto) operator()()
     {
+        handOverAcquire(this);
         if (!calledByFirstCaller()) {
-            if (!m_toldSecond.exchange(true))
+            if (!m_toldSecond.exchange(true, std::memory_order_relaxed))
                 qWarning("handedOver: a call made from a second thread is not handed over (a signal emitted "
                          "from more than one thread)");
             return m_call();
         }
-        handOverAcquire(this);
-        const Released done{this};
+        handOverAcquire(&m_callsKey);
+        const Released done{&m_callsKey};
         return m_call();
     }
 
@@ -84,7 +92,7 @@ private:
     {
         const std::thread::id self = std::this_thread::get_id();
         std::thread::id first;
-        return m_caller.compare_exchange_strong(first, self) || first == self;
+        return m_caller.compare_exchange_strong(first, self, std::memory_order_relaxed) || first == self;
     }
 
     struct Released
@@ -96,6 +104,8 @@ private:
     Call m_call;
     std::atomic<std::thread::id> m_caller{};
     std::atomic<bool> m_toldSecond{false};
+    // Only its address counts: the key of the first caller's calls.
+    const char m_callsKey = 0;
 };
 
 template<typename Call> HandedOver<Call> handedOver(Call call)

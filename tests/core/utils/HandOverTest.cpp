@@ -1,10 +1,11 @@
 // Hand-overs told to the thread checker: a call handed over orders what its one calling thread
 // does with what came before it. A signal emitted from two threads has nothing between them that
 // a hand-over could stand for, so a connection's call made from a second thread is not handed
-// over (a race between the two stays the checker's to report) and is told.
+// over (a race between the two stays the checker's to report, tests/threadcheck) and is told.
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QThreadPool>
 
 #include <atomic>
 #include <thread>
@@ -17,6 +18,23 @@ ECS_STARTS_THREADS;
 namespace {
 
 using korvel::ecs::handedOver;
+using korvel::ecs::postTo;
+
+// The call is made on the receiver's thread after what the poster wrote, the call's own making
+// included: under the thread checker a report fails the case.
+TEST(HandOverTest, ACallPostedFromAPoolTaskSeesWhatTheTaskWrote)
+{
+    QObject receiver;
+    int written = 0;
+    int seen = 0;
+    QThreadPool pool;
+    korvel::ecs::startOnPool(pool, [&] {
+        written = 42;
+        postTo(&receiver, [&] { seen = written; });
+    });
+    EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
+    EXPECT_TRUE(korvel::ecs::waitForPool(pool, testsupport::scaled(5000)));
+}
 
 TEST(HandOverTest, ACallFromASecondEmittingThreadIsToldNotHandedOver)
 {

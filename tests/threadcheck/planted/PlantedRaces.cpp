@@ -25,6 +25,11 @@ Q_NEVER_INLINE void writeForPaint(Planted& planted)
     planted.value = 42;
 }
 
+Q_NEVER_INLINE void writeBeforeFirstCall(Planted& planted)
+{
+    planted.value = 42;
+}
+
 Q_NEVER_INLINE int readInTimerSlot(const Planted& planted)
 {
     return planted.value;
@@ -51,6 +56,11 @@ Q_NEVER_INLINE int readBesideEngine(const Planted& planted)
 }
 
 Q_NEVER_INLINE int readOnEngineThread(const Planted& planted)
+{
+    return planted.value;
+}
+
+Q_NEVER_INLINE int readInSecondCall(const Planted& planted)
 {
     return planted.value;
 }

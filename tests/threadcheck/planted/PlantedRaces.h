@@ -19,8 +19,9 @@ struct Planted
 // Writes the value, then raises the flag.
 void writeOnPool(Planted& planted);
 void writeOnEngineThread(Planted& planted);
-// Writes the value alone (a writer that raises the flag itself, later).
+// Write the value alone (a writer that raises the flag itself, later).
 void writeForPaint(Planted& planted);
+void writeBeforeFirstCall(Planted& planted);
 
 int readInTimerSlot(const Planted& planted);
 int readInQueuedCall(const Planted& planted);
@@ -28,6 +29,7 @@ int readInPaint(const Planted& planted);
 int readAfterOtherTask(const Planted& planted);
 int readBesideEngine(const Planted& planted);
 int readOnEngineThread(const Planted& planted);
+int readInSecondCall(const Planted& planted);
 
 // Memory of ours that the OpenGL driver reads for us: its read is made deep inside the driver.
 struct Uploaded
