@@ -294,6 +294,76 @@ TEST_F(TargetsTableTest, SortingKeepsTargetsWithoutAValueAndPassedOnesAtTheBotto
     EXPECT_EQ(order().mid(0, 2), (QStringList{"211000001", "211000004"}));
 }
 
+// A sort by a figure taken from own ship reads each row's figure from the engine once, however
+// often it compares the row, and each fix of own ship works the figures out anew: the order is
+// the one from own ship's present position. Targets on a meridian, own ship at its south end,
+// then at its north end; its fixes come through the module as the intake gives them.
+TEST_F(TargetsTableTest, ASortByAFigureReadsEachRowOnceAndFollowsEachFix)
+{
+    constexpr int kTargets = 200;
+    QStringList northward;
+    for (int i = 0; i < kTargets; ++i) {
+        sim::InjectedTarget t;
+        t.id = 211100000 + static_cast<unsigned long>(i * 7 % kTargets);
+        t.position = QGeoCoordinate(54.0 + (i * 7 % kTargets) * 0.001, 3.0);
+        engine().inject(t);
+    }
+    for (int i = 0; i < kTargets; ++i)
+        northward << QString::number(211100000 + i);
+    QStringList southward = northward;
+    std::reverse(southward.begin(), southward.end());
+    // The first target reports from north of them all: its own report comes with the refresh.
+    QStringList reported = northward.mid(1);
+    reported << northward.first();
+    auto* ownShip = lookup::ownShip();
+    ASSERT_NE(ownShip, nullptr);
+    ownShip->initialize();
+    ownShip->SetPosition(53.99, 3.0, 0, 0, 0, 0);
+    ASSERT_TRUE(table->refresh());
+    ASSERT_EQ(table->rowCount(), kTargets);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const QStringList& order;
+        bool sortOnly;  // the engine read only for the sort
+    };
+    const Step steps[] = {
+        {"sorted by distance", [&] { proxy->setSortColumn(4); }, northward, true},
+        {"own ship at the north end",
+         [&] {
+             ownShip->SetPosition(54.3, 3.0, 0, 0, 0, 0);
+             table->ownShipMoved();
+         },
+         southward, true},
+        {"back at the south end",
+         [&] {
+             ownShip->SetPosition(53.99, 3.0, 0, 0, 0, 0);
+             table->ownShipMoved();
+         },
+         northward, true},
+        {"a target reported",
+         [&] {
+             sim::InjectedTarget t;
+             t.id = 211100000;
+             t.position = QGeoCoordinate(54.25, 3.0);
+             engine().inject(t);
+             ASSERT_TRUE(table->refresh());
+         },
+         reported, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t before = sim::FakeTarget::attributeReads();
+        step.act();
+        if (step.sortOnly) {
+            EXPECT_LE(sim::FakeTarget::attributeReads() - before, uint64_t(kTargets)) << "engine reads for one sort";
+        }
+        EXPECT_EQ(order(), step.order);
+    }
+}
+
 // Every captioned column sorts, by the value it shows: the number and the position by their
 // values, not their texts (9000 before 211000020, 5° S before 1° N); a target without a value
 // stays at the bottom both ways. A column of the row buttons sorts nothing: the order stays.
@@ -674,6 +744,48 @@ TEST_F(TargetsTableTest, DetailEntriesNameTheValueAndItsUnit)
     env->sdk->fakeDictionaryManager().setVesselDictionaryPresent(false);
     EXPECT_TRUE(table->getTargetDetailedInfo(table->target(0)).isEmpty());
     EXPECT_TRUE(env->logged("Vessel dictionary is nullptr"));
+}
+
+// A table no page shows is not rebuilt at each change of the alerts or the selection (at a full
+// bridge they come many times a second); shown again it is rebuilt, and a detail page opened from
+// another page meanwhile is the selected target's as of now.
+TEST_F(TargetsTableTest, AHiddenTableIsRebuiltWhenShownOrRead)
+{
+    ais(211000001, "ALPHA");
+    const auto ferry = ais(211000002, "ZULU FERRY");
+    ASSERT_TRUE(table->refresh());
+    const auto ferryDangerous = [&] {
+        for (int r = 0; r < proxy->rowCount(); ++r)
+            if (proxy->data(proxy->index(r, 0), TargetsTableModel::NumberRole).toString() == "211000002")
+                return proxy->data(proxy->index(r, 0), TargetsTableModel::DangerousRole).toBool();
+        return false;
+    };
+
+    table->setShown(false);
+    const auto key = env->alerts->createKey("", "CPA211000002", 3050);
+    env->alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA", L"Dangerous target",
+                       L"Dangerous target");
+    table->alertsChanged();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ferryDangerous()) << "rebuilt while hidden";
+    lookup::targets()->selectTarget(ferry);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->selectedRow(), -1) << "rebuilt while hidden";
+
+    QSignalSpy info(table.get(), &TargetsTableModel::targetDetailedInfoChanged);
+    table->openSelectedTargetDetailedInfo();
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_TRUE(info[0][0].toStringList().contains("Name;ZULU FERRY;-1"));
+    table->setMode(0);
+
+    table->setShown(true);
+    EXPECT_TRUE(ferryDangerous());
+    EXPECT_EQ(order().first().toStdString(), "211000002");
+    // Shown, each change is the table's at once.
+    env->alerts->rectify(key);
+    table->alertsChanged();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ferryDangerous());
 }
 
 TEST_F(TargetsTableTest, CentringMovesTheMainChartToTheTarget)

@@ -118,6 +118,12 @@ PageFrame {
         if (visible)
             refresh()
     }
+    // Hidden, the table is not rebuilt at each change of the alerts or the selection.
+    Binding {
+        target: page.model
+        property: "shown"
+        value: page.visible
+    }
 
     Connections {
         target: page.model
