@@ -182,6 +182,10 @@ struct FakeLogBook::Connection : SqliteFile
             return false;
         }
         unavailable = false;
+        // What no database can be made of goes aside as a damaged file does.
+        if (const QString why = db ? QString() : noFileThere(); !why.isEmpty())
+            return moveAside(why, QStringLiteral("broken"), error, keptAside) && connect(error, kBusyTimeoutMs) &&
+                   prepareSchema(error);
         if (!db && !connect(error, kBusyTimeoutMs)) {
             unavailable = true;
             return false;

@@ -64,6 +64,17 @@ bool SqliteFile::connect(QString& error, int busyTimeoutMs)
     return true;
 }
 
+QString SqliteFile::noFileThere() const
+{
+    const QFileInfo entry(path);
+    if (entry.isFile() || (!entry.exists() && !entry.isSymLink()))
+        return {};
+    if (entry.isSymLink() && !entry.exists())
+        return QStringLiteral("it is a link to nothing");
+    const QString what = entry.isDir() ? QStringLiteral("a directory") : QStringLiteral("no regular file");
+    return entry.isSymLink() ? QStringLiteral("it is a link to %1").arg(what) : QStringLiteral("it is %1").arg(what);
+}
+
 bool SqliteFile::moveAside(const QString& reason, const QString& tag, QString& error, QString& keptAside)
 {
     close();

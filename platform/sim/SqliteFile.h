@@ -43,6 +43,9 @@ struct SqliteFile
     void close();
     // Opens the file, making its directory, with SQLite's busy timeout.
     bool connect(QString& error, int busyTimeoutMs);
+    // Why what stands at the path is no file to open (a named pipe, a device, a directory, or a
+    // link to one or to nothing), without opening it; empty for a regular file or none.
+    QString noFileThere() const;
     // Closes the connection and keeps the file aside as "<name>.<tag>-<UTC time>" with its
     // journals; `keptAside` then says so for the log. When it cannot be moved the file is
     // `broken` (every later use fails) and `error` says why.

@@ -1,7 +1,11 @@
 #pragma once
 // Where the module's on-screen messages go. The GUI root implements it; every call is safe from
 // any thread (one made off the main thread is queued to it).
+#include <functional>
+
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace korvel::ecs {
 
@@ -15,6 +19,11 @@ public:
     // A line kept until it is removed by its key; a second line with the same key replaces it.
     virtual void addPermanentMessage(const QString& key, const QString& message) = 0;
     virtual void removePermanentMessage(const QString& key) = 0;
+    // A standing line the officer answers with one of `answers`, each a button beside it: what
+    // the console lost is told until he acts. It goes when answered (then `answered` runs once on
+    // the main thread with the answer's index, while `context` lives) or when removed by its key.
+    virtual void addQuestion(const QString& key, const QString& message, const QStringList& answers, QObject* context,
+                             std::function<void(int answer)> answered) = 0;
 
 protected:
     ~IMessageSink() = default;

@@ -372,6 +372,20 @@ void GuiBase::removePermanentMessage(const QString& key)
         m_messagesModel->removePermanentMessage(key);
 }
 
+void GuiBase::addQuestion(const QString& key, const QString& message, const QStringList& answers, QObject* context,
+                          std::function<void(int)> answered)
+{
+    if (QThread::currentThread() != thread()) {
+        // The context is only held, never touched here: its owner's thread may be another.
+        postTo(this, [this, key, message, answers, context = QPointer<QObject>(context), answered] {
+            addQuestion(key, message, answers, context, answered);
+        });
+        return;
+    }
+    if (m_messagesModel)
+        m_messagesModel->addQuestion(key, message, answers, context, std::move(answered));
+}
+
 double GuiBase::scaleFactor() const
 {
     return m_screen ? m_screen->scaleFactor() : 1.0;

@@ -80,6 +80,8 @@ public:
     Q_INVOKABLE void addMessage(const QString& message);
     Q_INVOKABLE void addPermanentMessage(const QString& key, const QString& message) override;
     Q_INVOKABLE void removePermanentMessage(const QString& key) override;
+    void addQuestion(const QString& key, const QString& message, const QStringList& answers, QObject* context,
+                     std::function<void(int)> answered) override;
 
     double scaleFactor() const override;
     void setScaleFactor(double scaleFactor);

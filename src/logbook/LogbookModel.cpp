@@ -55,6 +55,7 @@ LogbookModel::LogbookModel(QObject* parent) : QObject(parent), m_disk(std::make_
 {
     m_diskWatch.setInterval(std::chrono::seconds(10));
     connect(&m_diskWatch, &QTimer::timeout, this, &LogbookModel::watchDisk);
+    connect(&m_diskWatch, &QTimer::timeout, this, &LogbookModel::watchLogbook);
 }
 
 LogbookModel::~LogbookModel()
@@ -78,6 +79,7 @@ bool LogbookModel::initialize(QQmlContext* context)
         if (settings::Settings* settings = lookup::settings(lookup::quiet))
             m_disk->setDirectory(QString::fromStdString(settings->getAppPaths().dataDir));
         watchDisk();
+        watchLogbook();
         m_diskWatch.start();
     }
     if (!context)
@@ -142,6 +144,43 @@ void LogbookModel::watchDisk()
             messages->removePermanentMessage(QString::fromLatin1(kDiskFullMessageKey));
     }
     emit diskFullChanged();
+}
+
+void LogbookModel::watchLogbook()
+{
+    if (m_asking)
+        return;
+    const std::shared_ptr<ILogBook> logBook = lookup::logBook(lookup::quiet);
+    if (!logBook)
+        return;
+    m_asking = true;
+    // The host's answer may wait on its database: never on the window's thread.
+    m_workers.startOnPool([this, logBook]() -> Workers::Step {
+        const bool open = logBook->isOpen();
+        return [this, open] {
+            m_asking = false;
+            noteKept(open);
+        };
+    });
+}
+
+void LogbookModel::noteKept(bool kept)
+{
+    if (kept != m_notKept)
+        return;
+    m_notKept = !kept;
+    IMessageSink* messages = lookup::messages();
+    if (m_notKept) {
+        LOG_W << "the host's logbook keeps no records: its database cannot be used";
+        if (messages)
+            messages->addPermanentMessage(QString::fromLatin1(kNotKeptMessageKey),
+                                          tr("The logbook is not being kept: its database cannot be used. Keep a "
+                                             "paper log until this message goes."));
+    } else {
+        LOG_I << "the host's logbook keeps records again";
+        if (messages)
+            messages->removePermanentMessage(QString::fromLatin1(kNotKeptMessageKey));
+    }
 }
 
 void LogbookModel::setIsBusy(bool busy)

@@ -42,6 +42,8 @@ class LogbookModel : public QObject, public ILogbookHighlight
 public:
     // The standing message while the data disk is full.
     static constexpr const char* kDiskFullMessageKey = "logbookDiskFull";
+    // The standing message while the host's logbook says it cannot keep records.
+    static constexpr const char* kNotKeptMessageKey = "logbookNotKept";
     // Status of an export that has not been answered, and of one whose tables were all refused.
     static constexpr int kStatusRunning = 99;
     static constexpr int kStatusRefused = 100;
@@ -71,9 +73,11 @@ public:
     bool isBusy() const { return m_busy; }
     void setIsBusy(bool busy);
     bool diskFull() const { return m_diskFull; }
+    // The host's logbook answered that it keeps no records (its database cannot be used).
+    bool notKept() const { return m_notKept; }
     // The data disk the hub and the event marks ask; tests give it a probe of their own.
     const std::shared_ptr<DataDisk>& dataDisk() const { return m_disk; }
-    // How often the data disk is looked at (10 s).
+    // How often the data disk and the host's logbook are looked at (10 s).
     void setDiskWatchInterval(std::chrono::milliseconds interval) { m_diskWatch.setInterval(interval); }
 
     // Who the export comes from; false without the application core.
@@ -101,6 +105,9 @@ private:
     std::vector<std::pair<const char*, QAbstractItemModel*>> tables() const;
     void showOutcome(int status);
     void watchDisk();
+    // Asks the host's logbook off the GUI thread whether it keeps records.
+    void watchLogbook();
+    void noteKept(bool kept);
 
     StandartPositionModel* m_track = nullptr;
     struct RecordsTables
@@ -119,6 +126,8 @@ private:
     std::shared_ptr<DataDisk> m_disk;
     QTimer m_diskWatch;
     bool m_diskFull = false;
+    bool m_notKept = false;
+    bool m_asking = false;  // the logbook is being asked
     Workers m_workers{this};
 };
 

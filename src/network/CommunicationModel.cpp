@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "core/FileLoss.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "korvel/bam/IAlertsManager.h"
@@ -146,6 +147,7 @@ bool CommunicationModel::loadRules()
     if (read.refused()) {
         // Kept aside unread, as an unreadable one is: the next save writes a new file.
         LOG_W << read.told();
+        tellFileLost(filekinds::connectionRules, m_rulesFilePath, read.reason, read.keptAs);
     } else if (!read.ok()) {
         LOG_E << "Failed to open Communication rules file";
         LOG_W << read.told();
@@ -155,8 +157,11 @@ bool CommunicationModel::loadRules()
     const QJsonDocument document = QJsonDocument::fromJson(read.data, &error);
     if (!read.refused() && (error.error != QJsonParseError::NoError || !document.isObject())) {
         // Kept aside: the next save would write over it.
-        LOG_W << "Communication rules file unreadable (" << error.errorString() << "), kept as "
-              << keepAside(m_rulesFilePath);
+        const QString aside = keepAside(m_rulesFilePath);
+        const QString why =
+            error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object");
+        LOG_W << "Communication rules file unreadable (" << why << "), kept as " << aside;
+        tellFileLost(filekinds::connectionRules, m_rulesFilePath, why, aside);
     }
     beginResetModel();
     const QJsonObject rules = document.object();

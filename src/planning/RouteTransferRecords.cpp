@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "core/FileLoss.h"
 #include "core/Log.h"
 #include "planning/RouteTransferFormat.h"
 #include "core/utils/FileReader.h"
@@ -118,6 +119,7 @@ std::optional<RouteTransferRecords::Records> RouteTransferRecords::load(bool rec
     if (read.refused()) {
         // Kept aside unread: the next save starts a new file.
         LOG_E << read.told();
+        tellFileLost(filekinds::routeExchangeList, path, read.reason, read.keptAs);
         return Records();
     }
     if (!read.ok())
@@ -129,9 +131,10 @@ std::optional<RouteTransferRecords::Records> RouteTransferRecords::load(bool rec
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         // Kept for a service engineer; the next save starts a new file.
         const QString aside = keepAside(path, false, QStringLiteral("bad"));
-        LOG_E << "route exchange list unreadable ("
-              << (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an array"))
-              << "), kept as " << aside;
+        const QString why =
+            error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an array");
+        LOG_E << "route exchange list unreadable (" << why << "), kept as " << aside;
+        tellFileLost(filekinds::routeExchangeList, path, why, aside);
         return records;
     }
     for (const QJsonValue& element : document.array())

@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include "core/Interfaces.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "core/utils/HandOver.h"
 #include "korvel/routes/IRoutes.h"
 #include "sdk/FeatureAttributeCodeEnum.h"
@@ -146,8 +148,10 @@ void Routes::asyncLoadRoutes()
         if (!database)
             return;
         std::vector<std::wstring> uids;
-        if (!database->listRouteUids(uids))
+        if (!database->listRouteUids(uids)) {
+            postTo(this, [this] { noteRead(false); });
             return;
+        }
         std::vector<std::shared_ptr<Route>> loaded;
         for (const std::wstring& uid : uids) {
             auto route = std::make_shared<Route>();
@@ -157,12 +161,30 @@ void Routes::asyncLoadRoutes()
         // The list changes on the store's thread only: views never see it change under them.
         // Listed all at once, so that whoever hears of one route finds every other one listed.
         postTo(this, [this, loaded] {
+            noteRead(true);
             for (const auto& route : loaded)
                 append(route);
             for (const auto& route : loaded)
                 emit routeAdded(text(route->uid));
         });
     });
+}
+
+void Routes::noteRead(bool read)
+{
+    IMessageSink* messages = lookup::messages();
+    if (read) {
+        if (messages)
+            messages->removePermanentMessage(QString::fromLatin1(kNotReadMessageKey));
+        return;
+    }
+    LOG_E << "the routes database cannot be read: no route is listed; read again in " << m_retryMs / 1000 << " s";
+    if (messages)
+        messages->addPermanentMessage(QString::fromLatin1(kNotReadMessageKey),
+                                      tr("The routes database cannot be read: no stored route is listed, and none "
+                                         "can be activated or taken up again. It is read again every %1 s.")
+                                          .arg(m_retryMs / 1000));
+    QTimer::singleShot(m_retryMs, this, [this] { asyncLoadRoutes(); });
 }
 
 void Routes::onStoreThread(std::function<void()> change)

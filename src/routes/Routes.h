@@ -28,8 +28,11 @@ public:
 
     // Follows what invalidates earlier checks, then starts the load.
     void initialize();
-    // Reads every stored route on the global thread pool; the store's thread lists them.
+    // Reads every stored route on the global thread pool; the store's thread lists them. A
+    // database that cannot be read is told on screen and read again every `retryMs`.
     void asyncLoadRoutes();
+    void setRetryIntervalMs(int ms) { m_retryMs = ms; }
+    static constexpr const char* kNotReadMessageKey = "routesNotRead";
 
     // The list, for callers on the store's thread (never null).
     std::vector<std::shared_ptr<Route>>* getRoutes() { return &m_routes; }
@@ -89,12 +92,15 @@ private:
     // Runs `change` now on the store's thread, else queued to it.
     void onStoreThread(std::function<void()> change);
     void append(const std::shared_ptr<Route>& route);
+    // On the store's thread: the last load could (not) list the stored routes.
+    void noteRead(bool read);
 
     std::vector<std::shared_ptr<Route>> m_routes;
     // Held while the store's thread changes the list or a listed status, and by other threads
     // reading them.
     mutable std::mutex m_mutex;
     QFuture<NoResult> m_load;
+    int m_retryMs = 30000;
 };
 
 }  // namespace korvel::ecs

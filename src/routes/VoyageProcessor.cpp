@@ -39,6 +39,9 @@ const QString VoyageProcessor::kActiveEventMarkMnemonic = QStringLiteral("Active
 namespace {
 
 using settings::CommonData;
+
+// The standing line of a route monitoring lost with its record.
+constexpr const char* kRouteLostMessageKey = "RouteMonitoringLost";
 using settings::EcsSettings;
 using settings::GroundingCheckSettings;
 
@@ -274,6 +277,13 @@ void VoyageProcessor::onVoyageActivated(StartVoyageResult result)
         startTrackingVoyage();
         if (m_voyage)
             storeActivatedRoute(QString::fromStdWString(m_voyage->uid));
+        // Monitoring runs: whatever was lost of the record of it is whole again.
+        settleRouteLoss();
+        if (!m_recoveredBecause.isEmpty() && m_voyage)
+            showMessage(tr("Route monitoring of %1 taken up again: the record of the active route was read back "
+                           "from what is left of the damaged common data file (%2).")
+                            .arg(QString::fromStdWString(m_voyage->name), m_recoveredBecause));
+        m_recoveredBecause.clear();
         return;
     }
     const QString text = startResultText(code);
@@ -335,7 +345,9 @@ void VoyageProcessor::activateRouteOnStart()
     CommonData* common = s ? s->commonData() : nullptr;
     if (!common)
         return;
-    const QString uid = common->getCommonData(CommonData::ACTIVATED_ROUTE_ID).toString();
+    QString uid = common->getCommonData(CommonData::ACTIVATED_ROUTE_ID).toString();
+    if (uid.isEmpty())
+        uid = recoverLostRoute(*common);
     if (uid.isEmpty() || !m_timer)
         return;
     LOG_T << "Voyage " << uid << " is active";
@@ -351,7 +363,14 @@ void VoyageProcessor::startUpAttempt(const QString& uid)
         return;
     if (m_startUpAttempts <= 0) {
         LOG_T << "Failed to activate voyage " << uid;
-        showMessage(tr("Failed to activate existing route"));
+        if (!m_recoveredBecause.isEmpty())
+            tellRouteLost(tr("Route monitoring stopped at this start: the common data file could not be read (%1), "
+                             "and the active route it named is no longer stored. Activate a route on the Routes "
+                             "page if one is to be monitored.")
+                              .arg(m_recoveredBecause));
+        else
+            showMessage(tr("Failed to activate existing route"));
+        m_recoveredBecause.clear();
         m_timer->stop();
         m_timer->deleteLater();
         m_timer = nullptr;
@@ -365,6 +384,55 @@ void VoyageProcessor::startUpAttempt(const QString& uid)
         activateVoyage(route, 0);
     else
         --m_startUpAttempts;
+}
+
+QString VoyageProcessor::recoverLostRoute(CommonData& common)
+{
+    const QString key = settings::keyName(CommonData::ACTIVATED_ROUTE_ID);
+    const std::optional<settings::SettingsStore::Refusal> loss = common.store().standingLoss(key);
+    if (!loss)
+        return {};
+    const QVariant readBack = common.store().readBack(*loss);
+    if (readBack.isValid() && readBack.toString().isEmpty()) {
+        // What is left says no route was monitored: nothing was lost.
+        LOG_I << "no active route in what is left of the common data file";
+        settleRouteLoss();
+        return {};
+    }
+    if (!readBack.isValid()) {
+        LOG_W << "the active route is not known: " << loss->reason;
+        tellRouteLost(tr("Route monitoring may have stopped at this start: the common data file could not be read "
+                         "(%1), and which route was monitored is not known. Activate it again on the Routes page "
+                         "if one was.")
+                          .arg(loss->reason));
+        return {};
+    }
+    m_recoveredBecause = loss->reason;
+    LOG_W << "the active route " << readBack.toString() << " read back from " << loss->copy << " (" << loss->reason
+          << ")";
+    return readBack.toString();
+}
+
+void VoyageProcessor::tellRouteLost(const QString& text)
+{
+    IMessageSink* messages = lookup::messages();
+    if (!messages)
+        return;
+    messages->addQuestion(QString::fromLatin1(kRouteLostMessageKey), text, {tr("Seen")}, this,
+                          [this](int) { settleRouteLoss(); });
+}
+
+void VoyageProcessor::settleRouteLoss()
+{
+    if (IMessageSink* messages = lookup::messages(lookup::quiet))
+        messages->removePermanentMessage(QString::fromLatin1(kRouteLostMessageKey));
+    settings::Settings* s = lookup::settings(lookup::quiet);
+    CommonData* common = s ? s->commonData() : nullptr;
+    if (!common)
+        return;
+    // Written at once: the next start tells it no more.
+    if (common->store().confirm({settings::keyName(CommonData::ACTIVATED_ROUTE_ID)}))
+        common->store().save();
 }
 
 void VoyageProcessor::startTrackingVoyage()

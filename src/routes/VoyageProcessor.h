@@ -24,6 +24,10 @@ class IAlertsManager;
 
 Q_DECLARE_METATYPE(IVoyageParametersSP)
 
+namespace korvel::ecs::settings {
+class CommonData;
+}  // namespace korvel::ecs::settings
+
 namespace korvel::ecs::voyage {
 
 // The active voyage: asks the chart engine to start, stop and restart following a route (from
@@ -117,6 +121,13 @@ private:
     void removeVoyageAlerts();
     void storeActivatedRoute(const QString& uid);
     void startUpAttempt(const QString& uid);
+    // The active route's record went with a damaged common data file: its uid as far as what is
+    // left of the file names it; empty when none can be taken up (told until the officer acts).
+    QString recoverLostRoute(settings::CommonData& common);
+    // Route monitoring stopped at this start and cannot be taken up by itself: told until the
+    // officer acts.
+    void tellRouteLost(const QString& text);
+    void settleRouteLoss();
     void holdVoyage(std::shared_ptr<Route> voyage);
     int turnAlertId() const;
     int turnAlertPriority() const;
@@ -144,6 +155,8 @@ private:
     bool m_turnAlertIsWarning = true;
     int m_deviationErrorTime = 10;  // min, the setting's default
     int m_startUpAttempts = 3;
+    // The route being taken up was read back from what was left of a damaged file; why it was lost.
+    QString m_recoveredBecause;
     bool m_restartUnderWay = false;
     bool m_useManualCatzoc = false;
     double m_manualCatzoc = 1000.0;  // m

@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "sdk/ISdkManager.h"
 #include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
@@ -84,6 +85,10 @@ bool Odometer::readDistances()
         if (read.refused())
             LOG_W << read.told();
         LOG_E << "failed to read data file";
+        if (IMessageSink* messages = lookup::messages())
+            messages->addPermanentMessage(
+                QStringLiteral("OdometerNotRead"),
+                tr("The odometer does not run: its file cannot be read (%1).").arg(read.reason));
         return false;
     }
     QByteArray bytes = read.data;
@@ -101,6 +106,12 @@ bool Odometer::readDistances()
             return false;
         }
         LOG_W << "data file kept aside as " << aside;
+        if (IMessageSink* messages = lookup::messages())
+            messages->addQuestion(QStringLiteral("OdometerNotRead"),
+                                  tr("The odometer's file could not be read (it holds no distances this console can "
+                                     "read): its distances start again from zero. The file as it was is kept beside "
+                                     "it; the log names it."),
+                                  {tr("Seen")}, this, [](int) {});
         return true;
     }
     const QJsonObject object = document.object();

@@ -1,10 +1,13 @@
 // Display presets and display groups of the chart display settings.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonValue>
 
+#include "core/FileLoss.h"
 #include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "core/utils/AtomicWriter.h"
 #include "sdk/DisplayGroup.h"
 #include "sdk/ISDKScene.h"
@@ -39,6 +42,7 @@ PresetState presetState(const QString& path)
     if (read.refused()) {
         // Kept aside unread, as a broken one is.
         KLOG(4) << read.told();
+        tellFileLost(filekinds::userPreset, path, read.reason, read.keptAs);
         return PresetState::Refused;
     }
     if (!read.ok()) {
@@ -70,11 +74,44 @@ void keepBrokenPresetAside(const QFileInfo& info)
         KLOG(4) << "broken preset kept as " << aside;
     else
         KLOG(4) << "broken preset could not be moved aside: " << info.absoluteFilePath();
+    tellFileLost(
+        filekinds::userPreset, info.absoluteFilePath(),
+        QCoreApplication::translate("korvel::ecs::settings::ChartSettings", "it holds no preset this console can read"),
+        aside);
 }
 
 QFileInfoList presetFiles(const QString& directory)
 {
     return QDir(directory).entryInfoList(QDir::Files, QDir::Name);
+}
+
+// The delivered ones, whatever stands at their names: one that cannot be read is offered all the
+// same, and says why when chosen.
+QFileInfoList deliveredPresetFiles(const QString& directory)
+{
+    return QDir(directory).entryInfoList(QDir::Files | QDir::System, QDir::Name);
+}
+
+QString presetMessageKey(const QString& name)
+{
+    return QStringLiteral("PresetNotRead:") + name;
+}
+
+// A preset that cannot be read is told until it can; `why` is empty once it was.
+void tellPresetRead(const QString& name, const QString& why)
+{
+    IMessageSink* messages = lookup::messages();
+    if (!messages)
+        return;
+    if (why.isEmpty()) {
+        messages->removePermanentMessage(presetMessageKey(name));
+        return;
+    }
+    messages->addPermanentMessage(
+        presetMessageKey(name),
+        QCoreApplication::translate("korvel::ecs::settings::ChartSettings",
+                                    "Display preset %1 cannot be read (%2): its display groups are not applied.")
+            .arg(name, why));
 }
 
 // The main scene's engine scene. A missing step is logged under the caller's name in the
@@ -132,7 +169,7 @@ bool ChartSettings::readChartObjectsPresets()
         QDir().mkdir(m_userPresetsDir);
 
     if (systemPresets) {
-        for (const QFileInfo& info : presetFiles(m_systemPresetsDir))
+        for (const QFileInfo& info : deliveredPresetFiles(m_systemPresetsDir))
             m_presets.insert(info.baseName(), info.filePath());
     }
     for (const QFileInfo& info : presetFiles(m_userPresetsDir)) {
@@ -161,18 +198,25 @@ bool ChartSettings::readChartObjectsPreset(const QString& name, QJsonDocument& d
         path.isEmpty() ? FileRead() : readFile(path, own ? filekinds::userPreset : filekinds::systemPreset);
     if (read.missing()) {
         KLOG(4) << "Preset file not exist";
+        if (!path.isEmpty())
+            tellPresetRead(name,
+                           QCoreApplication::translate("korvel::ecs::settings::ChartSettings", "its file is gone"));
         return false;
     }
     if (!read.ok()) {
         KLOG(4) << "Failed to open preset file";
         KLOG(4) << read.told();
+        tellPresetRead(name, read.reason);
         return false;
     }
     document = parseUpToNul(read.data);
     if (document.isNull()) {
         KLOG(4) << "invalid json document";
+        tellPresetRead(name, QCoreApplication::translate("korvel::ecs::settings::ChartSettings",
+                                                         "it holds no preset this console can read"));
         return false;
     }
+    tellPresetRead(name, {});
     return true;
 }
 

@@ -164,14 +164,6 @@ SettingRule mapOfRule(const char* label, const char* namePattern, SettingRule ea
     return rule;
 }
 
-QStringList everyKey(const QMetaEnum& keys, int length)
-{
-    QStringList names;
-    for (int key = 0; key < length; ++key)
-        names << QString::fromLatin1(keys.valueToKey(key));
-    return names;
-}
-
 SettingRule listRule(const char* label, SettingRule each)
 {
     SettingRule rule;
@@ -408,8 +400,9 @@ QString SettingRule::describe(const QVariant& value) const
 }
 
 SettingRules::SettingRules(const QMetaEnum& keys, int length, const QString& defaultsResource,
-                           std::map<int, SettingRule> rules, QStringList notRead, QStringList unshown)
-    : m_notRead(std::move(notRead)), m_unshown(std::move(unshown))
+                           std::map<int, SettingRule> rules, QStringList notRead,
+                           const std::map<QString, Loss>& notOnPage)
+    : m_notRead(std::move(notRead))
 {
     const FileRead file = readFile(defaultsResource, filekinds::builtIn);
     const QJsonObject defaults = file.ok() ? QJsonDocument::fromJson(file.data).object() : QJsonObject();
@@ -419,7 +412,16 @@ SettingRules::SettingRules(const QMetaEnum& keys, int length, const QString& def
         const auto own = rules.find(key);
         m_own.push_back(own != rules.end());
         m_rules.push_back(own != rules.end() ? own->second : ruleOfDefault(defaults.value(m_names.last())));
+        const auto off = notOnPage.find(m_names.last());
+        m_losses.push_back(off != notOnPage.end() ? off->second : Loss::Page);
     }
+    for (const auto& [name, loss] : notOnPage)
+        m_unshown << name;
+}
+
+Loss SettingRules::loss(int key) const
+{
+    return key >= 0 && static_cast<size_t>(key) < m_losses.size() ? m_losses[static_cast<size_t>(key)] : Loss::Harmless;
 }
 
 const SettingRule* SettingRules::rule(const QString& name) const
@@ -564,27 +566,29 @@ const SettingRules& vesselRules()
             {V::RMS_FROM_SENSOR, flagRule(RULE_LABEL("RMS from the sensor"))},
         },
         {"VESSEL_MIN_HEIGHT_ABOVE_WATER", "BARGE_MIN_HEIGHT_ABOVE_WATER", "RADAR_ANTENNA_POSITION"},
-        // Set by the route and anchor watch pages, the sensors and the vessel's own state.
-        {"TURN_RADIUS",
-         "ECONOMIC_SPEED",
-         "DEVIATION_STBD",
-         "DEVIATION_PORT",
-         "MAX_DRIFT_ANGLE",
-         "BARGE_POSITION",
-         "BARGE_HEIGHT_MAX",
-         "BARGE_DRAUGHT_CURRENT",
-         "BARGE_DRAUGHT_MAX",
-         "BARGE_CLEARENCE",
-         "BARGE_DRAUGHT_DESIGNED_WATERLINE",
-         "ANCHOR_X",
-         "ANCHOR_Y",
-         "ANCHOR_WATCH_RADIUS",
-         "ANCHOR_WATCH_LAT",
-         "ANCHOR_WATCH_LON",
-         "ANCHOR_WATCH_ENABLED",
-         "VESSEL_IS_INITIALIZED",
-         "MANUAL_RMS",
-         "RMS_FROM_SENSOR"});
+        // Set by the route and anchor watch pages, the sensors and the vessel's own state: the
+        // routes' and the watch's figures are the officer's; the status strip says itself that
+        // the dimensions are not set up.
+        {{"TURN_RADIUS", Loss::Told},
+         {"ECONOMIC_SPEED", Loss::Told},
+         {"DEVIATION_STBD", Loss::Told},
+         {"DEVIATION_PORT", Loss::Told},
+         {"MAX_DRIFT_ANGLE", Loss::Told},
+         {"BARGE_POSITION", Loss::Told},
+         {"BARGE_HEIGHT_MAX", Loss::Told},
+         {"BARGE_DRAUGHT_CURRENT", Loss::Told},
+         {"BARGE_DRAUGHT_MAX", Loss::Told},
+         {"BARGE_CLEARENCE", Loss::Told},
+         {"BARGE_DRAUGHT_DESIGNED_WATERLINE", Loss::Told},
+         {"ANCHOR_X", Loss::Told},
+         {"ANCHOR_Y", Loss::Told},
+         {"ANCHOR_WATCH_RADIUS", Loss::Told},
+         {"ANCHOR_WATCH_LAT", Loss::Told},
+         {"ANCHOR_WATCH_LON", Loss::Told},
+         {"ANCHOR_WATCH_ENABLED", Loss::Told},
+         {"VESSEL_IS_INITIALIZED", Loss::Harmless},
+         {"MANUAL_RMS", Loss::Told},
+         {"RMS_FROM_SENSOR", Loss::Told}});
     return rules;
 }
 
@@ -635,7 +639,9 @@ const SettingRules& groundingCheckRules()
         rows.emplace(key, flagRule(kHazards[key - G::FILTER_BEGIN - 1]));
     static const SettingRules rules(keysOf<G::E_GroundingCheckSettings>(), G::LENGTH,
                                     QStringLiteral(":/Varuvo/defaults_settings/groundingCheck.json"), std::move(rows),
-                                    {"HEIGHT_CLEARANCE"}, {"FILTER_BEGIN", "FILTER_END"});
+                                    {"HEIGHT_CLEARANCE"},
+                                    // Brackets of the hazard switches, always 0: no setting.
+                                    {{"FILTER_BEGIN", Loss::Harmless}, {"FILTER_END", Loss::Harmless}});
     return rules;
 }
 
@@ -730,37 +736,40 @@ const SettingRules& ecsRules()
         },
         {"EVENT_MARKS_SHOW_PERMANENT_MARKS", "OPENED_OVERVIEW_WIDGET_INDEX"},
         // Set by the keys, the chart window, the operational page and the console's own state.
-        {"UNITS_TIME_ZONE",
-         "UNITS_DAYLIGHT_SAVING_TIME",
-         "UNITS_USE_CORRECTION_FROM_GPS",
-         "UNITS_SYSTEM_TIME_CORRECTION",
-         "SYSTEM_USING_CODE",
-         "SYSTEM_SOUND",
-         "EVENT_MARKS_SAVE_SCREENSHOT",
-         "MOB_ACTIVE",
-         "MOB_LAT",
-         "MOB_LON",
-         "NAV_WIDGET_DATA_ORDER_AND_VISIBLE",
-         "SYNC_TIME_IF_5_SEC_DIFF",
-         "SHOW_LICENSE_ON_START",
-         "USER_CHART_OBJECTS_VISIBLE",
-         "RUVANTA_TARGETS_SHOW",
-         "SYSTEM_INFO_CONTENT_OPACITY",
-         "SYSTEM_INFO_CONTENT_FONT_SIZE",
-         "SYSTEM_INFO_BACKGROUND_OPACITY",
-         "RADAR_MODE_CHART_VISIBLE",
-         "RADAR_MODE_SHOW_RANGES",
-         "RADAR_MODE_RANGE",
-         "APPLICATION_MODE",
-         "RADAR_OVERLAY_COLOR",
-         "OWNSHIP_TRACKING_ENABLED",
-         "OVERVIEW_OWNSHIP_TRACKING_ENABLED",
-         "SET_FIXING_POSITION",
-         "FIXING_POSITION_X",
-         "FIXING_POSITION_Y",
-         "ODOMETER_TRASHHOLD",
-         "WATER_LEVEL_IS_INITIALIZED",
-         "ROUTE_ALERT_TIME_TO_TURN_IS_WARNING"});
+        // The man-overboard mark, the alerts' and the records' choices are the officer's; the
+        // time keys are read by nothing here; the display modes, switches and window state show
+        // on screen as they are, and the status strip says itself that the water level is unset.
+        {{"UNITS_TIME_ZONE", Loss::Harmless},
+         {"UNITS_DAYLIGHT_SAVING_TIME", Loss::Harmless},
+         {"UNITS_USE_CORRECTION_FROM_GPS", Loss::Harmless},
+         {"UNITS_SYSTEM_TIME_CORRECTION", Loss::Harmless},
+         {"SYSTEM_USING_CODE", Loss::Harmless},
+         {"SYSTEM_SOUND", Loss::Harmless},
+         {"EVENT_MARKS_SAVE_SCREENSHOT", Loss::Told},
+         {"MOB_ACTIVE", Loss::Told},
+         {"MOB_LAT", Loss::Told},
+         {"MOB_LON", Loss::Told},
+         {"NAV_WIDGET_DATA_ORDER_AND_VISIBLE", Loss::Harmless},
+         {"SYNC_TIME_IF_5_SEC_DIFF", Loss::Told},
+         {"SHOW_LICENSE_ON_START", Loss::Harmless},
+         {"USER_CHART_OBJECTS_VISIBLE", Loss::Harmless},
+         {"RUVANTA_TARGETS_SHOW", Loss::Harmless},
+         {"SYSTEM_INFO_CONTENT_OPACITY", Loss::Harmless},
+         {"SYSTEM_INFO_CONTENT_FONT_SIZE", Loss::Harmless},
+         {"SYSTEM_INFO_BACKGROUND_OPACITY", Loss::Harmless},
+         {"RADAR_MODE_CHART_VISIBLE", Loss::Harmless},
+         {"RADAR_MODE_SHOW_RANGES", Loss::Harmless},
+         {"RADAR_MODE_RANGE", Loss::Harmless},
+         {"APPLICATION_MODE", Loss::Harmless},
+         {"RADAR_OVERLAY_COLOR", Loss::Harmless},
+         {"OWNSHIP_TRACKING_ENABLED", Loss::Harmless},
+         {"OVERVIEW_OWNSHIP_TRACKING_ENABLED", Loss::Harmless},
+         {"SET_FIXING_POSITION", Loss::Harmless},
+         {"FIXING_POSITION_X", Loss::Harmless},
+         {"FIXING_POSITION_Y", Loss::Harmless},
+         {"ODOMETER_TRASHHOLD", Loss::Told},
+         {"WATER_LEVEL_IS_INITIALIZED", Loss::Harmless},
+         {"ROUTE_ALERT_TIME_TO_TURN_IS_WARNING", Loss::Told}});
     return rules;
 }
 
@@ -888,37 +897,40 @@ const SettingRules& chartRules()
     static const SettingRules rules(keysOf<C::E_ChartSettings>(), C::LENGTH,
                                     QStringLiteral(":/common/defaults_settings/chart.json"), std::move(rows),
                                     {"AIS_ATON_ALERT", "AIS_SART_ALERT", "AIS_ATON_SART_ALERT_DISTANCE"},
-                                    // Set by the chart window, the display presets and the engine.
-                                    {"SAFETY_DEPTH_INITIALIZED",
-                                     "SYMBOL_SIZE",
-                                     "SCAMAX",
-                                     "CHART_OBJECTS_CURRENT_PRESET",
-                                     "CHART_OBJECTS_VIEW_TYPE",
-                                     "CHART_OBJECTS_START_VIEWING_DATE",
-                                     "CHART_OBJECTS_END_VIEWING_DATE",
-                                     "CHART_OBJECTS_VIEWING_DATE",
-                                     "USE_PERIODIC_ATTRIBUTES",
-                                     "HIGHLIGHT_DATE_DEPENDENT_OBJECTS",
-                                     "AIS_TRUE_SCALE_OUTLINE",
-                                     "AIS_MMSI_LABEL",
-                                     "AIS_PATH_PREDICTOR",
-                                     "AIS_DATA_LABEL",
-                                     "AIS_PAST_TRACK",
-                                     "AIS_PAST_TRACK_LENGTH",
-                                     "AIS_PAST_TRACK_INTERVAL",
-                                     "AIS_VELOCITY_VECTOR_OVER_GROUND",
-                                     "AIS_RELATIVE_VECTOR",
-                                     "AIS_VELOCITY_VECTOR_LENGTH",
-                                     "AIS_VELOCITY_VECTOR_TIME_MARK_STEP",
-                                     "ARPA_PAST_TRACK",
-                                     "ARPA_PAST_TRACK_INTERVAL",
-                                     "ARPA_PAST_TRACK_LENGTH",
-                                     "ARPA_VELOCITY_VECTOR_OVER_GROUND",
-                                     "ARPA_RELATIVE_VECTOR",
-                                     "ARPA_VELOCITY_VECTOR_LENGTH",
-                                     "ARPA_VELOCITY_VECTOR_TIME_MARK_STEP",
-                                     "ARPA_ASSOCIATED_AS_AIS",
-                                     "FIX_CHART_SCALE"});
+                                    // Set by the chart window, the display presets and the engine:
+                                    // what the chart and the targets show is the officer's choice;
+                                    // the status strip says itself that the safety depth is unset, no
+                                    // page sets the symbol size and the fixed scale shows itself.
+                                    {{"SAFETY_DEPTH_INITIALIZED", Loss::Harmless},
+                                     {"SYMBOL_SIZE", Loss::Harmless},
+                                     {"SCAMAX", Loss::Told},
+                                     {"CHART_OBJECTS_CURRENT_PRESET", Loss::Told},
+                                     {"CHART_OBJECTS_VIEW_TYPE", Loss::Told},
+                                     {"CHART_OBJECTS_START_VIEWING_DATE", Loss::Told},
+                                     {"CHART_OBJECTS_END_VIEWING_DATE", Loss::Told},
+                                     {"CHART_OBJECTS_VIEWING_DATE", Loss::Told},
+                                     {"USE_PERIODIC_ATTRIBUTES", Loss::Told},
+                                     {"HIGHLIGHT_DATE_DEPENDENT_OBJECTS", Loss::Told},
+                                     {"AIS_TRUE_SCALE_OUTLINE", Loss::Told},
+                                     {"AIS_MMSI_LABEL", Loss::Told},
+                                     {"AIS_PATH_PREDICTOR", Loss::Told},
+                                     {"AIS_DATA_LABEL", Loss::Told},
+                                     {"AIS_PAST_TRACK", Loss::Told},
+                                     {"AIS_PAST_TRACK_LENGTH", Loss::Told},
+                                     {"AIS_PAST_TRACK_INTERVAL", Loss::Told},
+                                     {"AIS_VELOCITY_VECTOR_OVER_GROUND", Loss::Told},
+                                     {"AIS_RELATIVE_VECTOR", Loss::Told},
+                                     {"AIS_VELOCITY_VECTOR_LENGTH", Loss::Told},
+                                     {"AIS_VELOCITY_VECTOR_TIME_MARK_STEP", Loss::Told},
+                                     {"ARPA_PAST_TRACK", Loss::Told},
+                                     {"ARPA_PAST_TRACK_INTERVAL", Loss::Told},
+                                     {"ARPA_PAST_TRACK_LENGTH", Loss::Told},
+                                     {"ARPA_VELOCITY_VECTOR_OVER_GROUND", Loss::Told},
+                                     {"ARPA_RELATIVE_VECTOR", Loss::Told},
+                                     {"ARPA_VELOCITY_VECTOR_LENGTH", Loss::Told},
+                                     {"ARPA_VELOCITY_VECTOR_TIME_MARK_STEP", Loss::Told},
+                                     {"ARPA_ASSOCIATED_AS_AIS", Loss::Told},
+                                     {"FIX_CHART_SCALE", Loss::Harmless}});
     return rules;
 }
 
@@ -1001,8 +1013,11 @@ const SettingRules& echoRules()
              choiceRule(RULE_LABEL("Echo sounder range"), {5, 10, 20, 50, 100, 200}, RULE_LABEL("m"))},
         },
         {},
-        // Set by the sensor intake and the echo sounder's own views.
-        {"CURRENT_ECHOSOUNDER", "ECHOSOUNDERS_PARAMS", "CURRENT_SCALE"});
+        // Set by the sensor intake and the echo sounder's own views: the offsets are the officer's;
+        // the intake takes up the sounder it hears and the range is the view's.
+        {{"CURRENT_ECHOSOUNDER", Loss::Harmless},
+         {"ECHOSOUNDERS_PARAMS", Loss::Told},
+         {"CURRENT_SCALE", Loss::Harmless}});
     return rules;
 }
 
@@ -1025,7 +1040,12 @@ const SettingRules& sensorRules()
         },
         {},
         // Set in the sensors' editor and the station's page.
-        everyKey(keysOf<X::E_SensorSettings>(), X::LENGTH));
+        {{"VDR_IMAGE_FORMAT", Loss::Told},
+         {"VDR_SFI", Loss::Told},
+         {"VDR_ACTIVE_INTERVAL", Loss::Told},
+         {"VDR_START_SHIFT", Loss::Told},
+         {"DEVICE_NAME", Loss::Told},
+         {"LOCATION", Loss::Told}});
     return rules;
 }
 
@@ -1074,8 +1094,24 @@ const SettingRules& commonDataRules()
              nullableRule(numberRule(RULE_LABEL("Bottom panel height"), 0, 7680, 0, RULE_LABEL("px")))},
         },
         {},
-        // The console's own state: no page shows it.
-        everyKey(keysOf<Y::E_CommonData>(), Y::LENGTH));
+        // The console's own state: no page shows it. The voyage takes up the active route again
+        // from what is left; the user folder is the installer's; the rest is window state, read
+        // by nothing or written again as own ship sails.
+        {{"ACTIVATED_ROUTE_ID", Loss::Recovered},
+         {"VESSEL_LAST_LAT", Loss::Harmless},
+         {"VESSEL_LAST_LON", Loss::Harmless},
+         {"PREVIOUS_PRESET", Loss::Harmless},
+         {"LOGBOOK_TIME_START", Loss::Harmless},
+         {"LOGBOOK_TIME_STOP", Loss::Harmless},
+         {"LOGBOOK_STDPOS_COLUMNS_VISIBLE", Loss::Harmless},
+         {"LOGBOOK_RAWDATA_COLUMNS_VISIBLE", Loss::Harmless},
+         {"SCENES_SCALES", Loss::Harmless},
+         {"SCENES_POSITION", Loss::Harmless},
+         {"OPENED_BASEMENT_WIDGET", Loss::Harmless},
+         {"OPENED_OVERVIEW_WIDGET_INDEX", Loss::Harmless},
+         {"STANDART_DISPLAY_ENABLED", Loss::Harmless},
+         {"CURRENT_USER", Loss::Told},
+         {"BASEMENT_WIDGET_HEIGHT", Loss::Harmless}});
     return rules;
 }
 

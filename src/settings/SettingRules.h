@@ -78,14 +78,24 @@ struct SettingRule
     QString describe(const QVariant& value) const;
 };
 
+// What losing a stored value means to the officer: its file could not be read, the key is gone
+// from a file that stood, or its value was refused.
+enum class Loss {
+    Page,  // told until set, or confirmed on the settings page that shows it
+    Told,  // set elsewhere: told until set, or until the officer answers that he has seen it
+    Recovered,  // its owner takes it up again from what is left, and tells what it cannot
+    Harmless,  // window state, what nothing reads, what the console sets again or shows by itself
+};
+
 // The rules of one settings file: a row per key, and the members of the built-in defaults that
 // are no key (read by nothing, dropped at the first save).
 class SettingRules
 {
 public:
-    // `unshown`: the keys no settings page shows (state the console keeps, values set elsewhere).
+    // `notOnPage`: the keys no settings page shows (state the console keeps, values set
+    // elsewhere), each with what its loss means; the rest are told until set on their page.
     SettingRules(const QMetaEnum& keys, int length, const QString& defaultsResource, std::map<int, SettingRule> rules,
-                 QStringList notRead = {}, QStringList unshown = {});
+                 QStringList notRead = {}, const std::map<QString, Loss>& notOnPage = {});
 
     // Null for a key outside the enumeration.
     const SettingRule* rule(int key) const;
@@ -97,6 +107,9 @@ public:
     // it until then.
     bool shownOnPage(int key) const;
     const QStringList& unshown() const { return m_unshown; }
+    // What losing the key's value means; Harmless for no key.
+    Loss loss(int key) const;
+    Loss loss(const QString& name) const { return loss(static_cast<int>(m_names.indexOf(name))); }
     const QStringList& names() const { return m_names; }
 
 private:
@@ -105,11 +118,16 @@ private:
     QStringList m_names;
     QStringList m_notRead;
     QStringList m_unshown;
+    std::vector<Loss> m_losses;
 };
 
 // The member of every settings file that remembers the refused values still in force, until the
 // officer sets them (SettingsStore), and its row.
 inline constexpr const char* kRefusedMember = "REFUSED_UNTIL_SET";
+// The member that names the keys the file held a value for when written: one missing from the
+// file that is not among them was never held (a key added since, or one with nothing written
+// yet), and its default is no loss to the officer.
+inline constexpr const char* kKeysMember = "KEYS_WRITTEN";
 const SettingRule& refusedRecordRule();
 
 // The numbers of a sensor's configuration that its editor takes (by the name the editor and the

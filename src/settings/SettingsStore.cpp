@@ -84,6 +84,57 @@ QVariant valueAt(const QVariant& root, const QStringList& path)
     return at;
 }
 
+// The members of a top-level object that stand whole in `data`, however it ends: a file cut short
+// keeps those before the cut. Nothing when it is no object from its start.
+QVariantMap readableMembers(const QByteArray& data)
+{
+    QVariantMap members;
+    int at = 0;
+    const auto blanks = [&] {
+        while (at < data.size() && QChar::fromLatin1(data[at]).isSpace())
+            ++at;
+    };
+    blanks();
+    if (at >= data.size() || data[at] != '{')
+        return members;
+    ++at;
+    // Each member: its name, its value up to the comma or brace at the object's own depth.
+    while (true) {
+        blanks();
+        const int start = at;
+        int depth = 0;
+        bool inText = false;
+        int end = -1;
+        for (; at < data.size(); ++at) {
+            const char c = data[at];
+            if (inText) {
+                if (c == '\\')
+                    ++at;
+                else if (c == '"')
+                    inText = false;
+            } else if (c == '"') {
+                inText = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && depth > 0) {
+                --depth;
+            } else if ((c == ',' || c == '}') && depth == 0) {
+                end = at;
+                break;
+            }
+        }
+        if (end < 0)
+            return members;  // cut inside this member
+        const QJsonDocument one = QJsonDocument::fromJson("{" + data.mid(start, end - start) + "}");
+        const QJsonObject member = one.object();
+        for (auto it = member.begin(); it != member.end(); ++it)
+            members.insert(it.key(), it.value().toVariant());
+        if (data[end] == '}')
+            return members;
+        at = end + 1;
+    }
+}
+
 }  // namespace
 
 // The row of the value at `path` (the key first) and the officer's name for it; null when no
@@ -262,7 +313,17 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
     {
         QMutexLocker lock(&m_mutex);
         std::swap(readAsStored, m_readAsStored);
+        m_keyNames.clear();
+        for (int k = 0; k < length; ++k)
+            m_keyNames << keyName(keys, k);
     }
+    // The keys its writer knew; a file written before the record existed may have held any.
+    const QVariant known = file.value(QString::fromLatin1(kKeysMember));
+    const QVariantList knownList = known.toList();
+    const bool recordsKeys = known.userType() == QMetaType::QVariantList &&
+                             std::all_of(knownList.begin(), knownList.end(),
+                                         [](const QVariant& name) { return name.userType() == QMetaType::QString; });
+    const QStringList knownKeys = recordsKeys ? known.toStringList() : QStringList();
     // The value a key takes from the file, refused members put right; reported as the file's.
     const auto take = [&](int k, const QString& name, const QVariant& value) {
         {
@@ -285,7 +346,13 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
         // A stored null is a value like any other where the key's type is known, unless the
         // row takes it for "nothing written yet".
         const bool missing = it == file.constEnd() || (it.value().isNull() && (!checked || rule->nullable));
-        if (missing && skip && skip(k))
+        // The file held a value for it when written: gone now, the officer's value is lost. A key
+        // its writer did not know yet, or had nothing for, was never his.
+        const bool held = !recordsKeys || knownKeys.contains(name);
+        // A null the writer left stands for nothing written yet: only a key gone from the file is lost.
+        const bool lost = it == file.constEnd() && readAsStored && recordsKeys && held && m_rules &&
+                          m_rules->loss(k) != Loss::Harmless;
+        if (missing && skip && skip(k) && !lost)
             continue;
         if (missing) {
             STORE_LOG(0) << "setting is null or not existing: " << name;
@@ -296,7 +363,9 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
                 now = defaults->value(name);
                 // Gone from a file that stood: the officer's value is lost, and its default is
                 // told at every start until set or confirmed, as a refused value is.
-                if (readAsStored && rule && m_rules->shownOnPage(k)) {
+                if (readAsStored && !held)
+                    STORE_LOG(2) << m_fileName << ": " << name << " is new, its default in force";
+                if (readAsStored && held && rule && m_rules->loss(k) != Loss::Harmless) {
                     Refusal r;
                     r.key = name;
                     r.path = QStringList{name};
@@ -418,7 +487,7 @@ QList<SettingsStore::Refusal> SettingsStore::replacedByDefaults(const QMetaEnum&
     // refused value is: the file's own values are lost.
     for (int k = 0; k < length; ++k) {
         const SettingRule* rule = m_rules->rule(k);
-        if (!rule || !m_rules->shownOnPage(k))
+        if (!rule || m_rules->loss(k) == Loss::Harmless)
             continue;
         const QString name = keyName(keys, k);
         Refusal r;
@@ -552,7 +621,7 @@ void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlie
     showRefusals();
 }
 
-void SettingsStore::showRefusals() const
+void SettingsStore::showRefusals()
 {
     QList<Refusal> refused;
     {
@@ -569,13 +638,31 @@ void SettingsStore::showRefusals() const
     QStringList lines;
     QStringList defaults;
     QStringList missing;
+    QStringList elsewhere;  // no page shows them: told until set again or seen
+    QString elsewhereBecause;
     int moreRefused = 0;
     int moreDefaults = 0;
     int moreMissing = 0;
+    int moreElsewhere = 0;
     bool copied = false;
     bool unreadCopied = false;
     QString unreadBecause;
+    bool answered = false;  // a setting no page shows stands: the officer's answer settles it
     for (const Refusal& r : refused) {
+        const Loss loss = m_rules->loss(r.key);
+        if (loss == Loss::Recovered)
+            continue;  // its owner tells what it cannot take up again
+        answered = answered || loss != Loss::Page;
+        if (loss != Loss::Page && r.stored.isEmpty()) {
+            // Lost with the file or gone from it: nothing stored to quote.
+            unreadCopied = unreadCopied || (r.unread && !r.copy.isEmpty());
+            elsewhereBecause = r.reason;
+            if (elsewhere.size() == kNamedInMessage)
+                ++moreElsewhere;
+            else
+                elsewhere << (r.used.isEmpty() ? r.title : r.title + QLatin1Char(' ') + r.used);
+            continue;
+        }
         if (r.unread) {
             unreadCopied = unreadCopied || !r.copy.isEmpty();
             unreadBecause = r.reason;
@@ -612,6 +699,8 @@ void SettingsStore::showRefusals() const
         defaults << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more")).arg(moreDefaults);
     if (moreMissing > 0)
         missing << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more")).arg(moreMissing);
+    if (moreElsewhere > 0)
+        elsewhere << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more")).arg(moreElsewhere);
     // The copy's name is one word too wide for the message list: the log names it.
     const QString keptBeside =
         QLatin1Char(' ') + storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
@@ -635,7 +724,74 @@ void SettingsStore::showRefusals() const
                                              "Settings missing from %1: their defaults are in force until each is "
                                              "set or confirmed on its page: %2."))
                      .arg(m_fileName, missing.join(QStringLiteral("; ")));
-    messages->addPermanentMessage(refusedMessageKey(), parts.join(QLatin1Char(' ')));
+    if (!elsewhere.isEmpty())
+        parts << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                             "Settings of %1 that no settings page shows were lost (%2): %3 in "
+                                             "force. Each is told until set again where it is set, or seen here."))
+                         .arg(m_fileName, elsewhereBecause, elsewhere.join(QStringLiteral("; "))) +
+                     (unreadCopied && defaults.isEmpty() ? keptBeside : QString());
+    if (parts.isEmpty()) {
+        messages->removePermanentMessage(refusedMessageKey());
+        return;
+    }
+    const QString text = parts.join(QLatin1Char(' '));
+    if (!answered) {
+        messages->addPermanentMessage(refusedMessageKey(), text);
+        return;
+    }
+    // No page to confirm them on: the officer's answer settles them.
+    messages->addQuestion(refusedMessageKey(), text,
+                          {storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "Seen"))}, &m_retry,
+                          [this](int) { settleSeen(); });
+}
+
+void SettingsStore::settleSeen()
+{
+    bool was = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_refused.begin(); it != m_refused.end();) {
+            const Loss loss = m_rules->loss(it->key);
+            if (loss != Loss::Page && loss != Loss::Recovered) {
+                m_unsaved.insert(it->key);
+                it = m_refused.erase(it);
+                was = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    showRefusals();
+    if (was)
+        save();
+}
+
+std::optional<SettingsStore::Refusal> SettingsStore::standingLoss(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const Refusal& r : m_refused)
+        if (r.path == QStringList{key})
+            return r;
+    return std::nullopt;
+}
+
+QVariant SettingsStore::readBack(const Refusal& loss) const
+{
+    if (loss.copy.isEmpty() || !m_rules)
+        return {};
+    // The copy lies beside the file, under a name the store gave it. Only a regular file within a
+    // settings file's bound is read: what the reader would refuse is already kept aside.
+    const QFileInfo entry(QFileInfo(filePath()).absoluteDir().filePath(QFileInfo(loss.copy).fileName()));
+    if (!entry.isFile() || entry.isSymLink() || entry.size() > filekinds::settings.limit)
+        return {};
+    const FileRead read = korvel::ecs::readFile(entry.filePath(), filekinds::settings);
+    if (!read.ok())
+        return {};
+    const QVariant value = readableMembers(read.data).value(loss.key);
+    const SettingRule* rule = m_rules->rule(loss.key);
+    if (!value.isValid() || value.isNull() || !rule || !rule->refusal(value).isEmpty() || !rule->sound(value))
+        return {};
+    return value;
 }
 
 QList<SettingsStore::Refusal> SettingsStore::refusals() const
@@ -683,6 +839,16 @@ bool SettingsStore::save()
             content = m_values;
         }
         writing = m_unsaved;
+    }
+    {
+        // The keys written with a value, for the next load to tell one lost from one never held.
+        QStringList held;
+        QMutexLocker lock(&m_mutex);
+        for (const QString& key : qAsConst(m_keyNames))
+            if (!isEmptyValue(content.value(key)))
+                held << key;
+        if (!m_keyNames.isEmpty())
+            content.insert(QString::fromLatin1(kKeysMember), held);
     }
     // What is still in force in place of a refused value, for the next start to tell.
     const QString member = QString::fromLatin1(kRefusedMember);

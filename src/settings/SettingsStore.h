@@ -88,6 +88,12 @@ public:
         bool unread = false;
     };
     QList<Refusal> refusals() const;
+    // The loss of a key that still stands (the value in force is the one put in its place), for the
+    // owner of a key it takes up again; none when the key is as stored.
+    std::optional<Refusal> standingLoss(const QString& key) const;
+    // The key's value as far as the file kept aside for that loss still holds it whole and its
+    // row takes it; invalid when nothing of it can be read.
+    QVariant readBack(const Refusal& loss) const;
     // What the last load refused was copied there; empty when nothing was (or it could not be).
     QString refusedCopy() const;
     // The last load took a default for a missing key or refused a value: the file wants writing.
@@ -149,7 +155,9 @@ private:
     void settleRefusals(QList<Refusal> refused, QList<Refusal> earlier, bool recordChanged, QList<Refusal> defaulted);
     // The settings a page shows, each told as replaced by its default after the file was.
     QList<Refusal> replacedByDefaults(const QMetaEnum& keys, int length);
-    void showRefusals() const;
+    void showRefusals();
+    // The officer has seen what was lost or refused of the keys no page shows.
+    void settleSeen();
     void noteSaveFailed(const AtomicWriter::Result& written);
     void noteSaved();
     // The key was set from `before`: its refusals are settled where they no longer hold.
@@ -185,6 +193,7 @@ private:
     // The file of this load stood and was read: a key it lacks lost the officer's value.
     bool m_readAsStored = false;
     QSet<QString> m_unsaved;  // changed in memory since the last write that succeeded
+    QStringList m_keyNames;  // of the last load, which the file's writer knows
     bool m_saveFailing = false;
     int m_failedSaves = 0;
     QTimer m_retry;

@@ -65,6 +65,8 @@ QStringList MessagesModel::messageTexts() const
 // The checks repeat their lines on every datum: an unchanged line costs one lookup.
 void MessagesModel::addPermanentMessage(const QString& key, const QString& message)
 {
+    if (m_questions.remove(key) > 0)
+        emit permanentMessagesListChanged();
     const auto it = m_permanent.constFind(key);
     if (it != m_permanent.constEnd() && *it == message)
         return;
@@ -74,9 +76,49 @@ void MessagesModel::addPermanentMessage(const QString& key, const QString& messa
 
 void MessagesModel::removePermanentMessage(const QString& key)
 {
+    m_questions.remove(key);
     if (m_permanent.remove(key) == 0)
         return;
     refreshPermanentList();
+}
+
+void MessagesModel::addQuestion(const QString& key, const QString& message, const QStringList& answers,
+                                QObject* context, std::function<void(int)> answered)
+{
+    const bool same = m_permanent.value(key) == message && m_questions.value(key).answers == answers;
+    m_permanent.insert(key, message);
+    m_questions.insert(key, {answers, context, std::move(answered)});
+    if (same)
+        return;
+    refreshPermanentList();
+    // The same text with other answers leaves the list of texts as it was.
+    emit permanentMessagesListChanged();
+}
+
+void MessagesModel::answer(int row, int answer)
+{
+    const QStringList keys = m_permanent.keys();
+    if (row < 0 || row >= keys.size())
+        return;
+    const QString key = keys[row];
+    const auto it = m_questions.find(key);
+    if (it == m_questions.end() || answer < 0 || answer >= it->answers.size())
+        return;
+    const Question question = *it;
+    m_questions.erase(it);
+    m_permanent.remove(key);
+    refreshPermanentList();
+    // Last: the owner may put up another line under the same key.
+    if (question.context && question.answered)
+        question.answered(answer);
+}
+
+QVariantList MessagesModel::permanentAnswers() const
+{
+    QVariantList answers;
+    for (auto it = m_permanent.cbegin(); it != m_permanent.cend(); ++it)
+        answers << QVariant(m_questions.value(it.key()).answers);
+    return answers;
 }
 
 void MessagesModel::refreshPermanentList()

@@ -20,6 +20,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "settings/Settings.h"
 #include "core/utils/FileReader.h"
 
@@ -66,6 +67,11 @@ template<class T> T shortcutNumber(const nlohmann::json& json, const char* name)
         throw std::out_of_range(std::string("member \"") + name + "\" is out of range");
     return static_cast<T>(value);
 }
+
+// The member of the officer's file that remembers bindings lost with a damaged file.
+constexpr const char* kLossMember = "REPLACED_UNTIL_SET";
+constexpr const char* kLossMessageKey = "ShortcutsReplaced";
+constexpr int kLongestReason = 300;
 
 ShortcutsConfig parseShortcuts(const QByteArray& text)
 {
@@ -156,8 +162,39 @@ void ShortcutsManager::load()
         // until a user exists.
         ECS_SHORTCUTS_LOG(4) << "no current user directory: the default shortcuts are kept in memory only";
         setHandlers(m_builder->construct(defaultShortcuts()));
-    } else if (!open(path.toStdString())) {
-        reset();
+    } else {
+        const FileRead read = readFile(path, filekinds::userShortcuts);
+        QString why;
+        if (read.missing()) {
+            // A first start: the factory bindings become the officer's file.
+            setHandlers(m_builder->construct(defaultShortcuts()));
+            save();
+        } else if (!apply(read, why)) {
+            // The reader kept aside what it refused; what it read but no binding came of goes
+            // aside here, before the factory bindings are written in its place.
+            const QString copy = read.refused() ? read.keptAs : keepAside(path);
+            ECS_SHORTCUTS_LOG(3) << path << " could not be read (" << why << "), "
+                                 << (copy.isEmpty() ? QStringLiteral("not kept aside") : "kept as " + copy)
+                                 << "; the factory bindings are in force";
+            m_loss = Loss{why, QFileInfo(copy).fileName()};
+            setHandlers(m_builder->construct(defaultShortcuts()));
+            save();
+        } else {
+            // A loss of an earlier start the officer has not acted on yet.
+            m_loss.reset();
+            try {
+                const nlohmann::json document =
+                    nlohmann::json::parse(read.data.constData(), read.data.constData() + read.data.size());
+                const auto record = document.find(kLossMember);
+                if (record != document.end() && record->is_object() && record->value("reason", "").size() > 0)
+                    m_loss = Loss{QString::fromStdString(record->value("reason", "")).left(kLongestReason),
+                                  QString::fromStdString(record->value("copy", "")).left(kLongestReason)};
+            } catch (const std::exception&) {
+                // apply() read it: it parses.
+            }
+        }
+        if (m_loss)
+            tellLoss();
     }
     ECS_SHORTCUTS_LOG(0) << path << ":";
     for (const ShortcutHandlerPtr& handler : m_handlers)
@@ -171,6 +208,16 @@ bool ShortcutsManager::open(const std::string& path)
     const FileRead read = readFile(name, name == userFilePath() ? filekinds::userShortcuts : filekinds::shortcuts);
     if (read.missing())
         return false;
+    QString why;
+    if (!apply(read, why))
+        return false;
+    // The officer took a set: the bindings are his again.
+    settleLoss();
+    return true;
+}
+
+bool ShortcutsManager::apply(const FileRead& read, QString& why)
+{
     ShortcutsConfig config;
     try {
         if (!read.ok())
@@ -178,15 +225,49 @@ bool ShortcutsManager::open(const std::string& path)
         config = parseShortcuts(read.data);
     } catch (const std::exception& e) {
         ECS_SHORTCUTS_LOG(4) << "open shorcut config error: " << e.what();
+        why = read.ok() ? tr("it holds no bindings this console can read") : read.reason;
         return false;
     }
     try {
         setHandlers(m_builder->construct(config));
     } catch (const std::exception& e) {
         ECS_SHORTCUTS_LOG(4) << e.what();
+        why = QString::fromStdString(e.what());
         return false;
     }
     return true;
+}
+
+void ShortcutsManager::tellLoss()
+{
+    IMessageSink* messages = lookup::messages();
+    if (!messages || !m_loss)
+        return;
+    messages->addQuestion(
+        QString::fromLatin1(kLossMessageKey),
+        tr("Keyboard shortcuts: %1 could not be read (%2): the factory bindings are in force until "
+           "set on the Shortcuts page.%3")
+            .arg(m_fileName, m_loss->reason,
+                 m_loss->copy.isEmpty() ? QString() : tr(" The file as it was is kept beside it; the log names it.")),
+        {tr("Seen")}, this, [this](int) { settleLoss(); });
+}
+
+void ShortcutsManager::dropLoss()
+{
+    if (!m_loss)
+        return;
+    m_loss.reset();
+    if (IMessageSink* messages = lookup::messages(lookup::quiet))
+        messages->removePermanentMessage(QString::fromLatin1(kLossMessageKey));
+}
+
+void ShortcutsManager::settleLoss()
+{
+    if (!m_loss)
+        return;
+    dropLoss();
+    // The record goes from the file.
+    save();
 }
 
 ShortcutsConfig ShortcutsManager::currentConfig() const
@@ -220,7 +301,14 @@ bool ShortcutsManager::saveAs(const std::string& path) const
         ECS_SHORTCUTS_LOG(4) << error;
         return false;
     }
-    const std::string text = out.str();
+    std::string text = out.str();
+    if (m_loss && QString::fromStdString(path) == userFilePath()) {
+        // The officer's own file remembers the loss until he acts, so that the next start tells
+        // it too; a set exported holds the bindings alone.
+        nlohmann::json document = nlohmann::json::parse(text);
+        document[kLossMember] = {{"reason", m_loss->reason.toStdString()}, {"copy", m_loss->copy.toStdString()}};
+        text = document.dump(4) + "\n";
+    }
     const AtomicWriter::Result written =
         m_writer.write(QString::fromStdString(path), QByteArray(text.data(), static_cast<int>(text.size())));
     if (!written) {
@@ -233,6 +321,8 @@ bool ShortcutsManager::saveAs(const std::string& path) const
 bool ShortcutsManager::reset()
 {
     setHandlers(m_builder->construct(defaultShortcuts()));
+    // The officer chose the factory bindings.
+    dropLoss();
     return save();
 }
 
@@ -261,6 +351,7 @@ bool ShortcutsManager::setShortcut(unsigned long index, int key, unsigned int mo
         target.changed = true;
     }
     notifyChanged();
+    dropLoss();
     return save();
 }
 
@@ -282,6 +373,7 @@ bool ShortcutsManager::setMouseButtons(unsigned long index, int buttons)
         target.changed = true;
     }
     notifyChanged();
+    dropLoss();
     return save();
 }
 

@@ -1,18 +1,21 @@
 #pragma once
 // Keyboard and mouse shortcuts of the main window: the handlers with their bindings, kept in
-// the user's "shortcuts.json" (the factory bindings when it is missing or broken), the input
-// filter that runs them, and the edits of the shortcut settings page. Main thread only.
+// the user's "shortcuts.json" (the factory bindings when it is missing or broken: a broken one is
+// kept aside and told), the input filter that runs them, and the edits of the shortcut settings
+// page. Main thread only.
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/utils/AtomicWriter.h"
+#include "core/utils/FileReader.h"
 #include "shell/ShortcutHandlers.h"
 
 class QKeyEvent;
@@ -84,6 +87,9 @@ public:
 
     // The user's file, empty without a user directory.
     QString userFilePath() const;
+    // The officer's bindings were lost with a damaged file and the factory ones stand in their
+    // place, told until he sets one, takes a set or answers that he has seen it.
+    bool bindingsLost() const { return m_loss.has_value(); }
     const AtomicWriter& writer() const { return m_writer; }
     AtomicWriter& writer() { return m_writer; }
 
@@ -95,6 +101,19 @@ private:
     static bool typesIntoFocusedField(const QKeyEvent& event);
     const ShortcutHandler* visibleAt(unsigned long index) const;
     ShortcutsConfig currentConfig() const;
+    // Takes the bindings of a file read; false with the reason when it holds none.
+    bool apply(const FileRead& read, QString& why);
+    void tellLoss();
+    // The officer acted: the loss is no longer told (and, settled, no longer in the file).
+    void dropLoss();
+    void settleLoss();
+
+    struct Loss
+    {
+        QString reason;
+        QString copy;  // the file as it was, beside it (its name); empty when it could not be kept
+    };
+    std::optional<Loss> m_loss;
 
     QString m_fileName;
     std::shared_ptr<ShortcutHandlersBuilder> m_builder;

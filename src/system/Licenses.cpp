@@ -42,14 +42,17 @@ std::optional<QString> licenseTitle(const QString& fileName)
     return std::nullopt;
 }
 
-// The file's text up to its first zero byte; nothing when it cannot be read.
-std::optional<QString> readText(const QString& path)
+// The file's text up to its first zero byte; what the officer is told in its place when it cannot
+// be read.
+QString readText(const QString& path)
 {
     const FileRead read = readFile(path, filekinds::licence);
     if (read.refused())
         LOG_W << read.told();
+    if (read.missing())
+        return Licenses::tr("This text cannot be shown: its file is gone.");
     if (!read.ok())
-        return std::nullopt;
+        return Licenses::tr("This text cannot be shown: %1.").arg(read.reason);
     QByteArray data = read.data;
     const int end = data.indexOf('\0');
     if (end >= 0)
@@ -63,7 +66,9 @@ bool Licenses::loadLicenses(const QString& directory)
 {
     if (directory.isEmpty() || !QDir(directory).exists())
         return false;
-    const QFileInfoList files = QDir(directory).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+    // Every entry with a known name, whatever stands there: one that cannot be read is listed all
+    // the same, and tells why when opened.
+    const QFileInfoList files = QDir(directory).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
                                                               QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files) {
         if (const auto title = licenseTitle(file.fileName()))
@@ -85,15 +90,14 @@ QString Licenses::getLicense(const QString& title) const
 {
     for (const Document& document : m_documents) {
         if (document.title == title)
-            return readText(document.path).value_or(QString());
+            return readText(document.path);
     }
     return {};
 }
 
 QString Licenses::getFirstLicenseText() const
 {
-    const std::optional<QString> text = m_documents.isEmpty() ? std::nullopt : readText(m_documents.first().path);
-    return text.value_or(tr("An error occurred while loading license"));
+    return m_documents.isEmpty() ? tr("An error occurred while loading license") : readText(m_documents.first().path);
 }
 
 }  // namespace korvel::ecs::gui

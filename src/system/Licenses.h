@@ -1,7 +1,8 @@
 #pragma once
 // The licence and manufacturer texts the platform installs, one plain file each. Only the
 // documents this console knows are listed, by their file names after a two-character prefix
-// (which orders them); each gets its display title.
+// (which orders them); each gets its display title. One that cannot be read is listed too, and
+// its text says why.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,9 +21,10 @@ public:
 
 public slots:
     QStringList getLicensesNames() const;
-    // The text of the first document with that title; "" when none or unreadable.
+    // The text of the first document with that title, or why it cannot be read; "" when none.
     QString getLicense(const QString& title) const;
-    // The text of the first document, or a line saying it could not be loaded.
+    // The text of the first document, or why it cannot be read; a line saying none was loaded
+    // without one.
     QString getFirstLicenseText() const;
 
 signals:

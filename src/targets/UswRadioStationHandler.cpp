@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "core/GuiRoot.h"
+#include "core/FileLoss.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
@@ -893,6 +894,7 @@ bool UswRadioStationHandler::readJson()
     if (read.refused()) {
         // Kept aside unread: the records held stay and the next write makes a new file.
         LOG_E << read.told();
+        korvel::ecs::tellFileLost(korvel::ecs::filekinds::radioTargets, storeFile(), read.reason, read.keptAs);
         m_loaded = true;
         return true;
     }
@@ -907,9 +909,10 @@ bool UswRadioStationHandler::readJson()
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         // Unreadable: kept aside, the records held stay and the next write makes a new file.
         const QString aside = korvel::ecs::keepAside(storeFile());
-        LOG_E << "radio-station targets file unreadable ("
-              << (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an array"))
-              << "), kept as " << aside;
+        const QString why =
+            error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an array");
+        LOG_E << "radio-station targets file unreadable (" << why << "), kept as " << aside;
+        korvel::ecs::tellFileLost(korvel::ecs::filekinds::radioTargets, storeFile(), why, aside);
         m_loaded = true;
         calcHasDistressTarget();
         return true;

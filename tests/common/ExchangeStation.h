@@ -60,6 +60,11 @@ public:
     void addMessage(const QString& message, int) override { passing.push_back(message); }
     void addPermanentMessage(const QString& key, const QString& message) override { standing[key] = message; }
     void removePermanentMessage(const QString& key) override { standing.erase(key); }
+    void addQuestion(const QString& key, const QString& message, const QStringList&, QObject*,
+                     std::function<void(int)>) override
+    {
+        standing[key] = message;
+    }
 
     std::map<QString, QString> standing;
     std::vector<QString> passing;

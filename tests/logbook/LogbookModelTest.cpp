@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "LogbookFixture.h"
 #include "common/TestSupport.h"
@@ -316,6 +317,47 @@ TEST_F(LogbookHub, AFullDataDiskIsToldOnceWhileItLasts)
     freeBytes = qint64(1) << 30;
     ASSERT_TRUE(
         testsupport::waitFor([&] { return !watched.diskFull() && !messages->hasPermanentMessage(key); }, 10000));
+}
+
+// The host's logbook answering that it keeps no records (its database cannot be used) and then
+// that it does again: one standing line that says the logbook is not being kept, so that the
+// officer keeps a paper log, while it lasts.
+TEST_F(LogbookHub, ALogbookThatKeepsNoRecordsIsToldWhileItLasts)
+{
+    LogbookModel watched;
+    watched.setDiskWatchInterval(std::chrono::milliseconds(5));
+    watched.initialize(nullptr);
+    auto* gui = dynamic_cast<korvel::ecs::gui::GuiBase*>(korvel::ecs::lookup::guiRoot());
+    ASSERT_TRUE(gui && gui->messagesModel());
+    auto* messages = gui->messagesModel();
+    const QString key = LogbookModel::kNotKeptMessageKey;
+    const auto asked = [this] {
+        const auto calls = book->journal();
+        return std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.operation == "isOpen"; });
+    };
+    ASSERT_TRUE(testsupport::waitFor([&] { return asked() > 0; }, 10000));
+    EXPECT_FALSE(watched.notKept());
+    EXPECT_FALSE(messages->hasPermanentMessage(key));
+
+    env.logger->clear();
+    book->setOpen(false);
+    ASSERT_TRUE(testsupport::waitFor([&] { return messages->hasPermanentMessage(key); }, 10000));
+    EXPECT_TRUE(watched.notKept());
+    EXPECT_EQ(messages->permanentMessage(key), "The logbook is not being kept: its database cannot be used. Keep a "
+                                               "paper log until this message goes.");
+    const auto seen = asked();
+    ASSERT_TRUE(testsupport::waitFor([&] { return asked() > seen + 5; }, 10000));
+    EXPECT_EQ(env.logger->countContaining("keeps no records"), 1);
+    // Asked off the window's thread.
+    for (const auto& call : book->journal()) {
+        if (call.operation == "isOpen") {
+            EXPECT_NE(call.thread, std::this_thread::get_id());
+        }
+    }
+
+    book->setOpen(true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !messages->hasPermanentMessage(key); }, 10000));
+    EXPECT_FALSE(watched.notKept());
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "common/ComponentFixture.h"
 #include "common/FakePrograms.h"
 #include "common/TestSupport.h"
+#include "gui/GuiBase.h"
 #include "network/CommunicationModel.h"
+#include "shell/MessagesModel.h"
 #include "system/ExternalDevices.h"
 
 ECS_STARTS_THREADS;
@@ -214,7 +216,9 @@ TEST_F(CommunicationModelTest, TheFileIsReadEntryByEntry)
     EXPECT_TRUE(m_env.logged("Communication rule port 70000 skipped", 3));
 }
 
-TEST_F(CommunicationModelTest, AFileThatCannotBeReadIsKeptAside)
+// The connections the file permitted are refused until set again: the officer is told so until he
+// has seen it.
+TEST_F(CommunicationModelTest, AFileThatCannotBeReadIsKeptAsideAndTold)
 {
     writeRules("{ \"a\": {\"Ip\": ");
     auto model = start();
@@ -222,6 +226,12 @@ TEST_F(CommunicationModelTest, AFileThatCannotBeReadIsKeptAside)
     EXPECT_FALSE(QFileInfo::exists(m_rulesFile));
     const QStringList aside = QDir(QFileInfo(m_rulesFile).path()).entryList({"connection_permissions.json.corrupt-*"});
     ASSERT_EQ(aside.size(), 1);
+    auto* board = m_env.app->GetGui()->messagesModel();
+    EXPECT_EQ(board->permanentMessage("FileLost:" + m_rulesFile),
+              "Connection rules file connection_permissions.json could not be read (unterminated object): the "
+              "connections it permitted are refused until set again on the connections page. The file as it was is "
+              "kept beside it; the log names it.");
+    EXPECT_EQ(board->answersOf("FileLost:" + m_rulesFile), QStringList{"Seen"});
     EXPECT_TRUE(model->addRule("a", "10.0.0.1", 22, 0));
     EXPECT_TRUE(QFileInfo::exists(m_rulesFile));
 }

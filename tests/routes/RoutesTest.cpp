@@ -10,7 +10,9 @@
 #include "common/ComponentFixture.h"
 #include "common/RouteFixture.h"
 #include "common/TestSupport.h"
+#include "gui/GuiBase.h"
 #include "routes/Routes.h"
+#include "shell/MessagesModel.h"
 #include "routes/VoyageProcessor.h"
 #include "safety/UKCManager.h"
 #include "settings/Settings.h"
@@ -100,6 +102,31 @@ TEST_F(RoutesTest, LoadPassesOverAnUnreadableRouteAndLoadsNothingFromAnEmptyData
     QThread::msleep(50);
     QCoreApplication::processEvents();
     EXPECT_EQ(listed(routes), std::vector<std::wstring>{L"y"});
+}
+
+// A routes database that cannot be read (its file in use by nothing that is a database, a failing
+// disk): no route is listed, none can be activated or taken up again, and the officer is told so
+// while it lasts; it is read again until it can be.
+TEST_F(RoutesTest, ADatabaseThatCannotBeReadIsToldAndReadAgainUntilItIs)
+{
+    env.initializeCore();
+    auto* board = env.app->GetGui()->messagesModel();
+    const QString key = QString::fromLatin1(Routes::kNotReadMessageKey);
+    store({route(L"a")});
+    db->setFailing("listRouteUids", true);
+    routes.setRetryIntervalMs(20);
+    routes.asyncLoadRoutes();
+    ASSERT_TRUE(waitUntil([&] { return board->hasPermanentMessage(key); }));
+    EXPECT_TRUE(board->permanentMessage(key).startsWith("The routes database cannot be read"));
+    EXPECT_TRUE(routes.getRoutes()->empty());
+    const int tries = callsOf(*db, "listRouteUids");
+    ASSERT_TRUE(waitUntil([&] { return callsOf(*db, "listRouteUids") > tries; })) << "read again";
+    EXPECT_TRUE(board->hasPermanentMessage(key));
+
+    db->setFailing("listRouteUids", false);
+    ASSERT_TRUE(waitUntil([&] { return added.count() == 1; }));
+    EXPECT_EQ(listed(routes), std::vector<std::wstring>{L"a"});
+    EXPECT_FALSE(board->hasPermanentMessage(key));
 }
 
 TEST_F(RoutesTest, TwoRoutesOfOneUidBothLoadAndTheFirstIsActedOn)

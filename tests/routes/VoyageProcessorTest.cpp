@@ -12,6 +12,7 @@
 #include "FakeSdkManager.h"
 #include "VoyageFixture.h"
 #include "common/ExtractedTexts.h"
+#include "common/HostileFiles.h"
 #include "sdk/StartVoyageResult.h"
 #include "settings/EcsSettings.h"
 #include "settings/GroundingCheckSettings.h"
@@ -289,6 +290,123 @@ TEST_F(StartUp, ARouteThatFailsToStartIsRetriedUntilItStarts)
     engine.scriptStartResult(std::nullopt);
     ASSERT_TRUE(routetest::waitUntil([&] { return voyage->isVoyageActivated(); }));
 }
+
+// A console restarted after its common data file was damaged (cut short by a power cut, a full
+// disk, or replaced by what is no file): the active route is taken up again from what is left of
+// the file where the routes database still holds it; else route monitoring is told stopped until
+// the officer acts, at this start and the next.
+enum class Lost { Resumed, NotKnown, NoLongerStored, Nothing };
+
+QByteArray halfOf(const QByteArray& bytes)
+{
+    return bytes.left(bytes.size() / 2);
+}
+
+struct LostRecordCase
+{
+    const char* what;
+    const char* uid;  // monitored before the damage
+    // The file's new bytes from the old; null: a named pipe in its place.
+    QByteArray (*damage)(const QByteArray& before);
+    Lost outcome;
+};
+
+struct LostRecord : StartUp, ::testing::WithParamInterface<LostRecordCase>
+{
+    using CommonData = korvel::ecs::settings::CommonData;
+    static constexpr const char* kLostKey = "RouteMonitoringLost";
+
+    QString path() const { return common()->store().filePath(); }
+    // The file as the console wrote it while `uid` was monitored, then damaged; nothing monitored
+    // in memory, as at a start.
+    void damage(const LostRecordCase& c)
+    {
+        common()->setCommonData(CommonData::ACTIVATED_ROUTE_ID, QString::fromLatin1(c.uid));
+        common()->saveCommonData();
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray before = file.readAll();
+        ASSERT_TRUE(before.contains("ACTIVATED_ROUTE_ID"));
+        common()->setCommonData(CommonData::ACTIVATED_ROUTE_ID, QString());
+        if (!c.damage) {
+            file.close();
+            ASSERT_TRUE(testsupport::plantHostile(path(), testsupport::Hostile::Pipe));
+            return;
+        }
+        const QByteArray after = c.damage(before);
+        ASSERT_TRUE(file.resize(0) && file.seek(0) && file.write(after) == after.size());
+    }
+    void restart()
+    {
+        env.logger->clear();
+        ASSERT_TRUE(common()->loadCommonData());
+        voyage->initialize();
+    }
+    korvel::ecs::gui::MessagesModel& board() const { return *env.app->GetGui()->messagesModel(); }
+    QString told() const { return board().permanentMessage(kLostKey); }
+    void answerSeen()
+    {
+        const int row = board().permanentMessagesList().indexOf(told());
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(board().answersOf(kLostKey), QStringList{"Seen"});
+        board().answer(row, 0);
+    }
+};
+
+TEST_P(LostRecord, TheActiveRouteIsTakenUpAgainFromWhatIsLeftOrToldUntilTheOfficerActs)
+{
+    ASSERT_NO_FATAL_FAILURE(damage(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(restart());
+    switch (GetParam().outcome) {
+    case Lost::Resumed:
+        ASSERT_TRUE(routetest::waitUntil([&] { return voyage->isVoyageActivated(); }));
+        EXPECT_EQ(engine.activeVoyage()->uid, L"corner");
+        EXPECT_EQ(activatedRouteId(), "corner");
+        EXPECT_FALSE(messages().filter("Route monitoring of Corner taken up again").isEmpty())
+            << messages().join("\n").toStdString();
+        EXPECT_EQ(told(), "");
+        EXPECT_FALSE(common()->store().standingLoss("ACTIVATED_ROUTE_ID"));
+        break;
+    case Lost::NoLongerStored:
+        ASSERT_TRUE(routetest::waitUntil([&] { return !told().isEmpty(); }));
+        EXPECT_TRUE(told().contains("is no longer stored")) << told().toStdString();
+        EXPECT_FALSE(voyage->isVoyageActivated());
+        break;
+    case Lost::NotKnown:
+        EXPECT_TRUE(told().contains("which route was monitored is not known")) << told().toStdString();
+        EXPECT_FALSE(voyage->isVoyageActivated());
+        // Not acted on: told again at the next start.
+        board().removePermanentMessage(kLostKey);
+        ASSERT_NO_FATAL_FAILURE(restart());
+        EXPECT_TRUE(told().contains("which route was monitored is not known")) << told().toStdString();
+        // Seen: gone, at this start and the next.
+        ASSERT_NO_FATAL_FAILURE(answerSeen());
+        EXPECT_EQ(told(), "");
+        ASSERT_NO_FATAL_FAILURE(restart());
+        EXPECT_EQ(told(), "");
+        break;
+    case Lost::Nothing:
+        QTest::qWait(100);
+        EXPECT_EQ(told(), "");
+        EXPECT_FALSE(voyage->isVoyageActivated());
+        EXPECT_FALSE(common()->store().standingLoss("ACTIVATED_ROUTE_ID"));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, LostRecord,
+    ::testing::Values(LostRecordCase{"CutInHalf", "corner", halfOf, Lost::Resumed},
+                      LostRecordCase{"CutInHalfTheRouteDeletedSince", "gone", halfOf, Lost::NoLongerStored},
+                      LostRecordCase{"CutBeforeTheRoute", "corner",
+                                     [](const QByteArray& b) { return b.left(b.indexOf("corner") - 2); },
+                                     Lost::NotKnown},
+                      LostRecordCase{"BytesThatAreNoText", "corner",
+                                     [](const QByteArray&) { return QByteArray("\xff\xfe\x00\x01 power cut", 14); },
+                                     Lost::NotKnown},
+                      LostRecordCase{"ANamedPipeInItsPlace", "corner", nullptr, Lost::NotKnown},
+                      LostRecordCase{"CutInHalfWhileNoRouteWasMonitored", "", halfOf, Lost::Nothing}),
+    [](const ::testing::TestParamInfo<LostRecordCase>& info) { return std::string(info.param.what); });
 
 TEST_F(StartUp, NoStoredRouteStartsNothing)
 {

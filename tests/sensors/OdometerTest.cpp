@@ -19,8 +19,10 @@
 
 #include "common/ControlStub.h"
 #include "SensorRoadFixture.h"
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
 #include "gui/GuiBase.h"
+#include "shell/MessagesModel.h"
 #include "sensors/Odometer.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
@@ -214,6 +216,10 @@ TEST(OdometerTest, AnUnparsableFileIsKeptAsideBeforeTheFirstSave)
         EXPECT_TRUE(env.logged("failed to parse data file"));
         EXPECT_TRUE(env.odometer()->isInitialized());
         EXPECT_EQ(changed.count(), 0);
+        // The distances start again from zero: told until the officer has seen it.
+        auto* board = env.app->GetGui()->messagesModel();
+        EXPECT_TRUE(board->permanentMessage("OdometerNotRead").startsWith("The odometer's file could not be read"));
+        EXPECT_EQ(board->answersOf("OdometerNotRead"), QStringList{"Seen"});
         const QStringList aside = QDir(env.dataDir() + "/Odometer").entryList({"Odometer.corrupt-*"}, QDir::Files);
         ASSERT_EQ(aside.size(), 1);
         QFile kept(env.dataDir() + "/Odometer/" + aside.first());
@@ -234,17 +240,22 @@ TEST(OdometerTest, WithoutItsFileOrDirectoryTheOdometerDoesNotRun)
         const char* name;
         std::function<void(OdometerEnv&)> prepare;
         const char* log;
+        const char* told;  // the standing line
     };
     const Case cases[] = {
         // As root a file mode stops no read: a directory in the file's place does.
-        {"file cannot be read", [](OdometerEnv& env) { QDir().mkpath(env.file()); }, "failed to read data file"},
+        {"file cannot be read", [](OdometerEnv& env) { QDir().mkpath(env.file()); }, "failed to read data file",
+         "The odometer does not run: its file cannot be read (it is a directory)."},
+        {"file is a named pipe",
+         [](OdometerEnv& env) { ASSERT_TRUE(testsupport::plantHostile(env.file(), testsupport::Hostile::Pipe)); },
+         "failed to read data file", "The odometer does not run: its file cannot be read (it is a named pipe)."},
         {"data directory is a file",
          [](OdometerEnv& env) {
              QDir(env.dataDir()).removeRecursively();
              QFile f(env.dataDir());
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          },
-         "failed to create data dir"},
+         "failed to create data dir", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +265,10 @@ TEST(OdometerTest, WithoutItsFileOrDirectoryTheOdometerDoesNotRun)
         Odometer* odometer = env.odometer();
         EXPECT_TRUE(env.logged(c.log));
         EXPECT_FALSE(odometer->isInitialized());
+        if (c.told) {
+            EXPECT_EQ(env.app->GetGui()->messagesModel()->permanentMessage("OdometerNotRead"),
+                      QString::fromUtf8(c.told));
+        }
         env.logger->clear();
         EXPECT_FALSE(env.ownShip()->resetTripDistance());
         EXPECT_FALSE(env.ownShip()->resetTotalDistance());

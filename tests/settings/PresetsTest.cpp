@@ -7,7 +7,10 @@
 #include <QSignalSpy>
 
 #include "ChartSettingsFixture.h"
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
+#include "gui/GuiBase.h"
+#include "shell/MessagesModel.h"
 
 ECS_STARTS_THREADS;
 
@@ -418,6 +421,44 @@ TEST_F(Presets, PresetsThatCannotBeReadAreNotApplied)
     }
     // A broken system preset is left where it is.
     EXPECT_TRUE(QFileInfo::exists(systemPresets() + "Broken.json"));
+}
+
+// A delivered preset that cannot be read (no file where it is named, a stray byte) is offered
+// all the same and, chosen, tells the officer why its display groups are not applied, until it
+// can be read; one of the officer's own that is damaged is kept aside and told until he has seen
+// it. Nothing waits on a pipe.
+TEST_F(Presets, APresetThatCannotBeReadIsToldOnScreen)
+{
+    using testsupport::Hostile;
+    auto* board = m_app->GetGui()->messagesModel();
+    testsupport::PipeWatch pipes;
+    pipes.watch(systemPresets() + "Night.json");
+    ASSERT_TRUE(testsupport::plantHostile(systemPresets() + "Night.json", Hostile::Pipe));
+    ASSERT_TRUE(testsupport::plantHostile(systemPresets() + "Dusk.json", Hostile::EndlessDevice));
+    writeFile(systemPresets() + "Broken.json", "{ nope");
+    userPreset("Mine.json", R"({"version": 1, "display_mo)");
+    ASSERT_TRUE(m_chart->readChartObjectsPresets());
+    EXPECT_EQ(m_chart->getChartObjectsPresetsList(),
+              (QStringList{"Base", "Broken", "Dusk", "Full", "Night", "Standard"}));
+    const QString mine = board->permanentMessage("FileLost:" + userPresets() + "Mine.json");
+    EXPECT_TRUE(mine.startsWith("Display preset Mine.json could not be read (it holds no preset this console can "
+                                "read): the display preset is no longer offered until saved again."))
+        << mine.toStdString();
+    EXPECT_EQ(board->answersOf("FileLost:" + userPresets() + "Mine.json"), QStringList{"Seen"});
+
+    for (const char* name : {"Night", "Dusk", "Broken"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(m_chart->loadPreset(name));
+        const QString told = board->permanentMessage(QStringLiteral("PresetNotRead:") + name);
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Display preset %1 cannot be read (").arg(name)))
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith("): its display groups are not applied.")) << told.toStdString();
+    }
+    // Put right: applied, and no longer told.
+    writeFile(systemPresets() + "Broken.json", R"({"version": 1, "display_mode": 1})");
+    EXPECT_TRUE(m_chart->loadPreset("Broken"));
+    EXPECT_FALSE(board->hasPermanentMessage("PresetNotRead:Broken"));
+    EXPECT_EQ(pipes.opened(), QStringList()) << "a pipe was opened";
 }
 
 TEST_F(Presets, MissingScenePiecesStopTheSceneOperations)

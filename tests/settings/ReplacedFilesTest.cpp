@@ -7,6 +7,7 @@
 
 #include "StoreFixture.h"
 #include "common/HostileFiles.h"
+#include "settings/EchoSettings.h"
 #include "settings/SettingsStore.h"
 
 ECS_STARTS_THREADS;
@@ -118,6 +119,102 @@ TEST_F(ReplacedFiles, AFileTheStoreCannotTakeIsToldAtEveryStartUntilItsValuesAre
         EXPECT_EQ(m_settings->chartSettings()->getSetting(ChartSettings::SAFETY_DEPTH).toDouble(), 12.0);
     }
     EXPECT_EQ(pipes.opened(), QStringList()) << "a pipe was opened to be read";
+}
+
+// Every key of every settings file, lost with its file (cut short by a power cut) or gone from a
+// file that stood: each is told by its rule (until set on its page, until set or seen, or handed
+// to the owner that takes it up again) or, window state and what nothing reads, not at all. A key
+// the file's writer did not know yet (added by an update since) was never the officer's; a file
+// written before the record of its keys existed may have held any.
+TEST_F(ReplacedFiles, EachKeyLostIsToldByItsRule)
+{
+    using namespace korvel::ecs::settings;
+    struct File
+    {
+        const char* name;
+        SettingsStore& (*store)(Settings&);
+        const SettingRules& (*rules)();
+    };
+    const File files[] = {
+        {"ecs.json", [](Settings& s) -> SettingsStore& { return s.ecsSettings()->store(); }, ecsRules},
+        {"chart.json", [](Settings& s) -> SettingsStore& { return s.chartSettings()->store(); }, chartRules},
+        {"vessel.json", [](Settings& s) -> SettingsStore& { return s.vesselSettings()->store(); }, vesselRules},
+        {"groundingCheck.json", [](Settings& s) -> SettingsStore& { return s.groundingCheckSettings()->store(); },
+         groundingCheckRules},
+        {"targets.json", [](Settings& s) -> SettingsStore& { return s.targetsSettings()->store(); }, targetsRules},
+        {"echo.json", [](Settings& s) -> SettingsStore& { return s.echoSettings()->store(); }, echoRules},
+        {"sensors.json", [](Settings& s) -> SettingsStore& { return s.sensorSettings()->store(); }, sensorRules},
+        {"common_data.json", [](Settings& s) -> SettingsStore& { return s.commonData()->store(); }, commonDataRules},
+    };
+    struct Damage
+    {
+        const char* what;
+        // The file's new bytes from the sound file's object.
+        std::function<QByteArray(QJsonObject sound, const QByteArray& bytes)> damage;
+        bool lost;  // the officer's values are lost: each key told by its rule
+        bool recorded;  // the file names the keys it held
+    };
+    // Absent until first written: a file that does not name its keys may never have held it.
+    const QStringList absentUntilWritten{"ECHOSOUNDERS_PARAMS"};
+    const auto withoutKeys = [](QJsonObject sound, const SettingRules& rules) {
+        for (const QString& name : rules.names())
+            sound.remove(name);
+        return sound;
+    };
+    for (const File& f : files) {
+        const SettingRules& rules = f.rules();
+        const Damage damages[] = {
+            {"cut in half", [](QJsonObject, const QByteArray& b) { return b.left(b.size() / 2); }, true, true},
+            {"every key gone",
+             [&](QJsonObject sound, const QByteArray&) { return QJsonDocument(withoutKeys(sound, rules)).toJson(); },
+             true, true},
+            {"every key gone, written before the record of its keys",
+             [&](QJsonObject sound, const QByteArray&) {
+                 QJsonObject old = withoutKeys(sound, rules);
+                 old.remove(kKeysMember);
+                 return QJsonDocument(old).toJson();
+             },
+             true, false},
+            {"every key new since it was written",
+             [&](QJsonObject sound, const QByteArray&) {
+                 QJsonObject older = withoutKeys(sound, rules);
+                 older.insert(kKeysMember, QJsonArray());
+                 return QJsonDocument(older).toJson();
+             },
+             false, true},
+        };
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(std::string(f.name) + ", " + d.what);
+            QDir(m_tmp.path() + "/config").removeRecursively();
+            ASSERT_TRUE(QDir(m_tmp.path()).mkdir("config"));
+            start();
+            const QString path = current() + f.name;
+            // The officer's echo sounder set up: every key holds a value.
+            m_settings->echoSettings()->setSetting(EchoSettings::ECHOSOUNDERS_PARAMS,
+                                                   QVariantMap{{"echo-1", EchoSettings::defaultParameters()}});
+            // Written once by the console since: it names its keys.
+            ASSERT_TRUE(f.store(*m_settings).save());
+            const QByteArray sound = bytes(path);
+            ASSERT_TRUE(QJsonDocument::fromJson(sound).object().contains(kKeysMember));
+            write(path, d.damage(QJsonDocument::fromJson(sound).object(), sound));
+
+            SettingsStore& store = f.store(start());
+            QStringList told;
+            for (const SettingsStore::Refusal& r : store.refusals())
+                told << r.key;
+            QStringList wrong;
+            for (int k = 0; k < rules.names().size(); ++k) {
+                const QString& name = rules.names()[k];
+                const bool tells =
+                    d.lost && rules.loss(k) != Loss::Harmless && (d.recorded || !absentUntilWritten.contains(name));
+                if (told.contains(name) != tells)
+                    wrong << name + (tells ? " untold" : " told");
+                else if (rules.loss(k) == Loss::Recovered && tells && !store.standingLoss(name))
+                    wrong << name + " not left to its owner";
+            }
+            EXPECT_EQ(wrong.join(", ").toStdString(), "");
+        }
+    }
 }
 
 // Save as over a folder that holds what a damaged disk and earlier starts left: the set holds the

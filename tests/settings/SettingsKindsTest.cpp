@@ -191,9 +191,9 @@ TEST_F(SettingsKinds, ChartSafetyValuesMarkTheSafetyDepthInitialized)
     EXPECT_EQ(spy.at(1).at(0).value<ChartSettings::E_ChartSettings>(), ChartSettings::SAFETY_DEPTH);
     EXPECT_EQ(countLogged("Chart settings saved"), 1);
     EXPECT_EQ(json("chart.json").value("SAFETY_DEPTH_INITIALIZED"), QVariant(true));
-    // Only keys go back to the file.
+    // Only keys go back to the file, with the names of those it holds.
     EXPECT_FALSE(json("chart.json").contains("AIS_ATON_ALERT"));
-    EXPECT_EQ(json("chart.json").size(), ChartSettings::LENGTH);
+    EXPECT_EQ(json("chart.json").size(), ChartSettings::LENGTH + 1);
 }
 
 // --- Common state

@@ -56,7 +56,9 @@ TEST_F(EcsPattern, FirstLoadCopiesTheDefaultsAndAnnouncesEveryKeyInOrder)
     EXPECT_TRUE(QFileInfo(path("ecs.json")).permissions() & QFileDevice::WriteOwner);
     ecs.saveSettings();
     EXPECT_FALSE(json("ecs.json").contains("OPENED_OVERVIEW_WIDGET_INDEX"));
-    EXPECT_EQ(json("ecs.json").size(), EcsSettings::LENGTH);
+    // Every key, and the names of those it holds.
+    EXPECT_EQ(json("ecs.json").size(), EcsSettings::LENGTH + 1);
+    EXPECT_EQ(json("ecs.json").value(korvel::ecs::settings::kKeysMember).toStringList().size(), EcsSettings::LENGTH);
 
     EXPECT_EQ(ecs.getSetting(EcsSettings::SYSTEM_LANGUAGE).toString(), "ru-RU");
     const auto rows = ecs.getSetting(EcsSettings::NAV_WIDGET_DATA_ORDER_AND_VISIBLE).toList();
@@ -241,8 +243,9 @@ TEST_F(EcsPattern, UnreadableEntriesFallBackToTheDefaults)
             QFile rewritten(d + "ecs.json");
             ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
             const QJsonObject saved = QJsonDocument::fromJson(rewritten.readAll()).object();
-            // Every key, and the record that tells the defaults in force until they are set.
-            EXPECT_EQ(saved.size(), EcsSettings::LENGTH + 1);
+            // Every key, the names of those it holds, and the record that tells the defaults in
+            // force until they are set.
+            EXPECT_EQ(saved.size(), EcsSettings::LENGTH + 2);
             EXPECT_FALSE(saved.value(korvel::ecs::settings::kRefusedMember).toArray().isEmpty());
             EXPECT_EQ(saved.value("SYSTEM_DISPLAY_BRIGHT_DUSK").toDouble(), 0.5);
         }

@@ -191,11 +191,13 @@ TEST_F(StoredValues, AValueNoPageWouldTakeIsRefusedAndTheDefaultIsInForce)
                 // set, with nothing of the file to keep aside.
                 EXPECT_TRUE(store.restored().contains(k.key));
                 EXPECT_TRUE(asideCopies(k.file).isEmpty());
-                // Only a key a settings page shows can be set or confirmed there.
-                const bool onPage = std::none_of(std::begin(kRuleTables), std::end(kRuleTables),
-                                                 [&k](auto* rules) { return rules().unshown().contains(k.key); });
-                ASSERT_EQ(refusals.size(), onPage ? 1 : 0);
-                if (!onPage)
+                // Told by the key's rule: window state and what nothing reads are no loss.
+                const auto table = std::find_if(std::begin(kRuleTables), std::end(kRuleTables),
+                                                [&k](auto* rules) { return rules().names().contains(k.key); });
+                ASSERT_NE(table, std::end(kRuleTables));
+                const bool told = (*table)().loss(QString::fromLatin1(k.key)) != korvel::ecs::settings::Loss::Harmless;
+                ASSERT_EQ(refusals.size(), told ? 1 : 0);
+                if (!told)
                     continue;
                 EXPECT_EQ(refusals[0].key, k.key);
                 EXPECT_TRUE(refusals[0].stored.isEmpty());

@@ -143,4 +143,45 @@ TEST(MessagesModelTest, PermanentTextsAreListedInKeyOrder)
     EXPECT_EQ(model.permanentMessagesList(), (QStringList{"replaced", "third"}));
 }
 
+// A line that waits for the officer: its answers stand beside it, in the list's order; an answer
+// takes the line away before its owner hears it, once; a line removed by its key, or one whose
+// owner is gone, calls nobody.
+TEST(MessagesModelTest, AQuestionStaysUntilAnsweredAndItsOwnerHearsTheAnswerOnce)
+{
+    MessagesModel model;
+    QObject owner;
+    QList<int> heard;
+    model.addPermanentMessage("a", "plain");
+    model.addQuestion("b", "lost", {"Activate", "Seen"}, &owner, [&](int answer) {
+        heard << answer;
+        // The owner may tell again under the same key.
+        model.addPermanentMessage("b", "told again");
+    });
+    EXPECT_EQ(model.permanentMessagesList(), (QStringList{"plain", "lost"}));
+    EXPECT_EQ(model.permanentAnswers(), (QVariantList{QStringList(), QStringList{"Activate", "Seen"}}));
+
+    model.answer(0, 0);  // the plain line has no answers
+    model.answer(1, 2);  // nor the question a third
+    EXPECT_TRUE(heard.isEmpty());
+    EXPECT_EQ(model.permanentMessagesList().size(), 2);
+
+    model.answer(1, 1);
+    EXPECT_EQ(heard, QList<int>{1});
+    EXPECT_EQ(model.permanentMessage("b"), "told again");
+    EXPECT_TRUE(model.answersOf("b").isEmpty());
+    model.answer(1, 1);
+    EXPECT_EQ(heard, QList<int>{1});
+
+    model.addQuestion("c", "removed", {"Seen"}, &owner, [&](int answer) { heard << answer; });
+    model.removePermanentMessage("c");
+    model.answer(2, 0);
+    {
+        QObject gone;
+        model.addQuestion("d", "owner gone", {"Seen"}, &gone, [&](int answer) { heard << answer; });
+    }
+    model.answer(2, 0);
+    EXPECT_FALSE(model.hasPermanentMessage("d"));
+    EXPECT_EQ(heard, QList<int>{1});
+}
+
 }  // namespace

@@ -8,7 +8,10 @@
 #include <QWindow>
 
 #include "ShortcutsFixture.h"
+#include "gui/GuiBase.h"
+#include "shell/MessagesModel.h"
 #include "core/utils/AtomicWriter.h"
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
 
 ECS_STARTS_THREADS;
@@ -116,6 +119,87 @@ TEST_F(ShortcutsFileTest, BrokenOrHostileFilesGiveTheErrorLineAndTheDefaults)
         EXPECT_FALSE(fresh.open(userFile.toStdString()));
         EXPECT_EQ(fresh.getKeySequence(0), "F9");
         EXPECT_EQ(fresh.handlers().size(), 33u);
+    }
+}
+
+// The officer's file damaged (cut short by a power cut, a stray byte after it, what is no file in
+// its place): kept aside, the factory bindings in force and told until he sets a binding, resets,
+// takes a set or answers that he has seen it, at this start and the next; a sound file tells
+// nothing.
+TEST_F(ShortcutsFileTest, ADamagedFileIsKeptAsideAndToldUntilTheOfficerActs)
+{
+    manager->load();
+    manager->setShortcut(0, Qt::Key_F12, 0);
+    const QByteArray sound = readFile(userFile);
+    ASSERT_TRUE(sound.contains("16777275"));  // F12
+    auto* board = env.app->GetGui()->messagesModel();
+    const QString key = "ShortcutsReplaced";
+    struct Damage
+    {
+        const char* what;
+        std::function<bool()> plant;
+    };
+    const Damage damages[] = {
+        {"cut in half",
+         [&] {
+             writeFile(userFile, sound.left(sound.size() / 2));
+             return true;
+         }},
+        {"a stray byte after it",
+         [&] {
+             writeFile(userFile, sound + "x");
+             return true;
+         }},
+        {"a named pipe", [&] { return testsupport::plantHostile(userFile, testsupport::Hostile::Pipe); }},
+    };
+    struct Act
+    {
+        const char* what;
+        std::function<void(ShortcutsManager&)> act;
+    };
+    const Act acts[] = {
+        {"answers seen",
+         [&](ShortcutsManager&) {
+             board->answer(board->permanentMessagesList().indexOf(board->permanentMessage(key)), 0);
+         }},
+        {"sets a binding", [&](ShortcutsManager& m) { m.setShortcut(0, Qt::Key_F9, 0); }},
+        {"resets", [](ShortcutsManager& m) { m.reset(); }},
+    };
+    for (const Damage& d : damages) {
+        for (const Act& a : acts) {
+            SCOPED_TRACE(std::string(d.what) + ", the officer " + a.what);
+            board->removePermanentMessage(key);
+            QDir(userDir).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(userDir));
+            writeFile(userFile, sound);
+            ASSERT_TRUE(d.plant());
+            ShortcutsManager first(nullptr, "shortcuts.json", builder);
+            first.load();
+            EXPECT_EQ(ids(first), kDefaultIds);
+            EXPECT_EQ(first.getKeySequence(0), "F1");
+            EXPECT_EQ(QDir(userDir).entryList({"shortcuts.json.corrupt-*"}, QDir::AllEntries | QDir::System).size(), 1);
+            EXPECT_TRUE(QFileInfo(userFile).isFile());
+            EXPECT_TRUE(board->permanentMessage(key).startsWith("Keyboard shortcuts: shortcuts.json could not be "
+                                                                "read ("))
+                << board->permanentMessage(key).toStdString();
+            EXPECT_EQ(board->answersOf(key), QStringList{"Seen"});
+
+            // Restarted before he acted: told again.
+            board->removePermanentMessage(key);
+            ShortcutsManager next(nullptr, "shortcuts.json", builder);
+            next.load();
+            EXPECT_TRUE(next.bindingsLost());
+            EXPECT_FALSE(board->permanentMessage(key).isEmpty());
+            a.act(next);
+            EXPECT_FALSE(next.bindingsLost());
+            EXPECT_FALSE(board->hasPermanentMessage(key));
+            ShortcutsManager after(nullptr, "shortcuts.json", builder);
+            after.load();
+            EXPECT_FALSE(after.bindingsLost());
+            EXPECT_FALSE(board->hasPermanentMessage(key));
+            // The file forgets the loss.
+            EXPECT_EQ(nlohmann::json::parse(readFile(userFile).toStdString()).size(), 1u);
+        }
     }
 }
 

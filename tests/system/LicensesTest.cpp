@@ -8,7 +8,11 @@
 
 #include <fstream>
 
+#include "common/HostileFiles.h"
+#include "common/TestSupport.h"
 #include "system/Licenses.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 
@@ -51,23 +55,22 @@ TEST_F(LicensesTest, ListsTheKnownDocumentsInNameOrderWithTheirTitles)
     };
     for (const auto& c : cases)
         write(QString::fromUtf8(c.file), c.file);
-    ASSERT_TRUE(QDir().mkdir(m_dir.filePath("04Лицензия BOOST")));  // a directory is no document
     ASSERT_TRUE(QFile::link(m_dir.filePath("01Лицензия Qt"), m_dir.filePath("07Лицензия Qt")));
 
     QSignalSpy loaded(&m_model, &Licenses::licensesLoaded);
     ASSERT_TRUE(m_model.loadLicenses(m_dir.path()));
     EXPECT_EQ(loaded.count(), 1);
-    // Name order with case ignored: 00, 01, 02, 05, 06, a1, B2.
+    // Name order with case ignored: 00, 01, 02, 05, 06, 07, a1, B2.
     EXPECT_EQ(m_model.getLicensesNames(),
               QStringList({"End user license agreement", "License Qt", "License BOOST", "ECS manufacturer information",
-                           "Zintra Tour license", "License BSD-3-Clause", "License Lato font"}));
+                           "Zintra Tour license", "License Qt", "License BSD-3-Clause", "License Lato font"}));
     EXPECT_EQ(m_model.getLicense("License Qt"), "01Лицензия Qt");
     EXPECT_EQ(m_model.getFirstLicenseText(), "00Лицензия конечного пользователя");
     EXPECT_EQ(m_model.getLicense("No such title"), "");
 
     // A second scan appends again.
     ASSERT_TRUE(m_model.loadLicenses(m_dir.path()));
-    EXPECT_EQ(m_model.getLicensesNames().size(), 14);
+    EXPECT_EQ(m_model.getLicensesNames().size(), 16);
     EXPECT_EQ(loaded.count(), 2);
 }
 
@@ -100,8 +103,42 @@ TEST_F(LicensesTest, MissingDirectoriesAndFilesGiveTheirTexts)
     ASSERT_TRUE(m_model.loadLicenses(m_dir.path()));
     ASSERT_EQ(m_model.getLicensesNames(), QStringList{"License Qt"});
     ASSERT_TRUE(QFile::remove(m_dir.filePath("01Лицензия Qt")));
-    EXPECT_EQ(m_model.getLicense("License Qt"), "");
-    EXPECT_EQ(m_model.getFirstLicenseText(), kLoadError);
+    EXPECT_EQ(m_model.getLicense("License Qt"), "This text cannot be shown: its file is gone.");
+    EXPECT_EQ(m_model.getFirstLicenseText(), "This text cannot be shown: its file is gone.");
+}
+
+// What stands under a licence's name but is no text to read (a named pipe, a link to a device,
+// a directory, a link to nothing) keeps its place in the list, and its text says why it cannot be
+// shown; nothing waits on the pipe.
+TEST_F(LicensesTest, ATextThatCannotBeReadIsListedAndSaysWhy)
+{
+    using testsupport::Hostile;
+    testsupport::PipeWatch pipes;
+    const struct
+    {
+        const char* file;
+        Hostile kind;
+        const char* title;
+    } cases[] = {
+        {"00Лицензия конечного пользователя", Hostile::Pipe, "End user license agreement"},
+        {"01Лицензия Qt", Hostile::EndlessDevice, "License Qt"},
+        {"02Лицензия BOOST", Hostile::Directory, "License BOOST"},
+        {"05Информация о производителе-поставщике", Hostile::LoopingLink, "ECS manufacturer information"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(testsupport::plantHostile(m_dir.filePath(QString::fromUtf8(c.file)), c.kind));
+        pipes.watch(m_dir.filePath(QString::fromUtf8(c.file)));
+    }
+    ASSERT_TRUE(m_model.loadLicenses(m_dir.path()));
+    ASSERT_EQ(m_model.getLicensesNames(), QStringList({"End user license agreement", "License Qt", "License BOOST",
+                                                       "ECS manufacturer information"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testsupport::hostileName(c.kind));
+        EXPECT_TRUE(m_model.getLicense(c.title).startsWith("This text cannot be shown: "))
+            << m_model.getLicense(c.title).toStdString();
+    }
+    EXPECT_EQ(m_model.getFirstLicenseText(), m_model.getLicense("End user license agreement"));
+    EXPECT_EQ(pipes.opened(), QStringList()) << "a pipe was opened";
 }
 
 }  // namespace

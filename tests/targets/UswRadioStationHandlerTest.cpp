@@ -21,6 +21,8 @@
 #include "common/HostFixture.h"
 #include "common/TestSupport.h"
 #include "core/Lookup.h"
+#include "gui/GuiBase.h"
+#include "shell/MessagesModel.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/event_dispatch/Events.h"
 #include "nmea/NmeaDecoder.h"
@@ -1174,8 +1176,11 @@ TEST_F(UswTest, StoreReadSkipsWhatWouldMislead)
     EXPECT_TRUE(env->logger->contains("is no object"));
 }
 
+// The stations heard before, distress calls among them, are not read back: the officer is told
+// until he has seen it.
 TEST_F(UswTest, UnreadableStoreIsKeptAsideAndTheRecordsHeldSurvive)
 {
+    auto* board = env->app->GetGui()->messagesModel();
     struct Case
     {
         const char* what;
@@ -1191,6 +1196,13 @@ TEST_F(UswTest, UnreadableStoreIsKeptAsideAndTheRecordsHeldSurvive)
         const QStringList aside =
             QDir(QFileInfo(storeFile()).path()).entryList({"uswTargets.json.corrupt-*"}, QDir::Files);
         EXPECT_EQ(aside.size(), 1) << c.what;
+        const QString told = board->permanentMessage("FileLost:" + storeFile());
+        EXPECT_TRUE(told.startsWith("Radio-station targets file uswTargets.json could not be read (")) << c.what;
+        EXPECT_TRUE(told.contains("the DSC stations heard before, distress calls among them, are not shown until "
+                                  "heard again."))
+            << told.toStdString();
+        EXPECT_EQ(board->answersOf("FileLost:" + storeFile()), QStringList{"Seen"});
+        board->removePermanentMessage("FileLost:" + storeFile());
         for (const QString& name : aside)
             QFile::remove(QFileInfo(storeFile()).path() + "/" + name);
         EXPECT_FALSE(QFile::exists(storeFile())) << c.what;

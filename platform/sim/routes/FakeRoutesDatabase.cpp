@@ -109,6 +109,9 @@ struct FakeRoutesDatabase::Connection : SqliteFile
     {
         if (ready)
             return true;
+        // What no database can be made of goes aside as a damaged file does.
+        if (const QString why = db ? QString() : noFileThere(); !why.isEmpty())
+            return startOver(why, error, keptAside);
         if (!db && !connect(error))
             return false;
         QSqlQuery check(*db);

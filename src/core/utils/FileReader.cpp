@@ -32,14 +32,42 @@ const FileKind settings{"settings file", 1 * kMiB, true};
 const FileKind builtIn{"built-in resource", 4 * kMiB, false};
 const FileKind screenScale{"screen scale file", 64 * kKiB, true};
 // A record is half a kilobyte: over 8 000 routes sent or received, read on the GUI thread at start.
-const FileKind routeExchangeList{"route exchange list", 4 * kMiB, true, false, "bad"};
+const FileKind routeExchangeList{
+    "route exchange list",
+    4 * kMiB,
+    true,
+    false,
+    "bad",
+    false,
+    true,
+    QT_TRANSLATE_NOOP("korvel::ecs::FileLoss",
+                      "the record of the routes sent to and received from other stations starts anew, and a route "
+                      "received and not yet stored is no longer offered")};
 // A route of a thousand waypoints with their schedules is under 1 MiB; copied on the GUI thread
 // as it arrives. Another station's file: a link at its name is never followed.
 const FileKind routeFile{"route file", 4 * kMiB, false, false, "corrupt", false, false};
 // A quarter of a kilobyte a station, one silent for a minute dropped unless in distress: read on
 // the GUI thread at start.
-const FileKind radioTargets{"radio-station targets file", 4 * kMiB, true};
-const FileKind connectionRules{"connection rules file", 1 * kMiB, true};
+const FileKind radioTargets{"radio-station targets file",
+                            4 * kMiB,
+                            true,
+                            false,
+                            "corrupt",
+                            false,
+                            true,
+                            QT_TRANSLATE_NOOP("korvel::ecs::FileLoss",
+                                              "the DSC stations heard before, distress calls among them, are not "
+                                              "shown until heard again")};
+const FileKind connectionRules{"connection rules file",
+                               1 * kMiB,
+                               true,
+                               false,
+                               "corrupt",
+                               false,
+                               true,
+                               QT_TRANSLATE_NOOP("korvel::ecs::FileLoss",
+                                                 "the connections it permitted are refused until set again on the "
+                                                 "connections page")};
 const FileKind passwordHash{"password file", 4 * kKiB, false};
 const FileKind userShortcuts{"shortcuts file", 64 * kKiB, true};
 const FileKind shortcuts{"shortcut set", 64 * kKiB, false};
@@ -49,7 +77,15 @@ const FileKind tableWidths{"column widths file", 64 * kKiB, true};
 const FileKind odometer{"odometer file", 64 * kKiB, false};
 // A preset names every display group of the engine once, a few tens of kilobytes; every preset
 // of the officer's is read on the GUI thread at start.
-const FileKind userPreset{"display preset", 1 * kMiB, true, true};
+const FileKind userPreset{
+    "display preset",
+    1 * kMiB,
+    true,
+    true,
+    "corrupt",
+    false,
+    true,
+    QT_TRANSLATE_NOOP("korvel::ecs::FileLoss", "the display preset is no longer offered until saved again")};
 const FileKind systemPreset{"delivered display preset", 1 * kMiB, false};
 const FileKind restoreJournal{"restore journal", 1 * kMiB, false};
 // The longest licence texts are under 40 KiB; read on the GUI thread to be shown.

@@ -25,6 +25,10 @@ struct FileKind
     // A link at its name is followed; when not, it is refused and the entry opened is the one
     // looked at, so that a link put there in between leads nowhere.
     bool followsLinks = true;
+    // What the officer loses with one of the console's own that cannot be read, told until he
+    // answers (tellFileLost); null where it is nothing he relies on (window state) or its owner
+    // tells it key by key (settings, shortcuts).
+    const char* lost = nullptr;
 };
 
 // Every kind the module reads, with its bound.

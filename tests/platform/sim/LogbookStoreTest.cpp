@@ -21,6 +21,7 @@
 #include "FakeLogBook.h"
 #include "FakeLogger.h"
 #include "FakeSensorManager.h"
+#include "common/HostileFiles.h"
 #include "logbook/LogbookRecorder.h"
 #include "common/TestSupport.h"
 
@@ -284,6 +285,37 @@ TEST_F(LogbookStore, OutlivesItsProcessAndKeepsABrokenFileAside)
         const QStringList aside = QDir(m_dir.filePath("logbook")).entryList({"logbook.sqlite.broken-*"});
         EXPECT_EQ(aside.size(), 1) << aside.join(" ").toStdString();
     }
+}
+
+// What stands where the logbook belongs but is no file (a named pipe, a link to a device, a
+// directory, a looping link) is kept aside as a damaged file is, unopened, and a fresh logbook
+// keeps the records from then on: never a logbook that answers closed for good.
+TEST_F(LogbookStore, WhatIsNoFileIsKeptAsideUnopenedAndAFreshLogbookKeepsTheRecords)
+{
+    using testsupport::Hostile;
+    const QString path = book->path();
+    book.reset();
+    testsupport::PipeWatch pipes;
+    pipes.watch(path);
+    for (const Hostile kind : {Hostile::Pipe, Hostile::EndlessDevice, Hostile::Directory, Hostile::LoopingLink}) {
+        SCOPED_TRACE(testsupport::hostileName(kind));
+        QDir(m_dir.filePath("logbook")).removeRecursively();
+        ASSERT_TRUE(testsupport::plantHostile(path, kind));
+        logger->clear();
+        sim::FakeLogBook reopened(path);
+        reopened.setLogger(logger);
+        EXPECT_TRUE(reopened.seed({trackAt(1000)}));
+        std::vector<LogRecordTrack> track;
+        EXPECT_TRUE(reopened.getTrack(0, 5000, 0, 1, track, out));
+        EXPECT_EQ(track.size(), 1u);
+        EXPECT_TRUE(reopened.isOpen());
+        EXPECT_TRUE(logger->contains("kept aside"));
+        const QStringList aside =
+            QDir(m_dir.filePath("logbook"))
+                .entryList({"logbook.sqlite.broken-*"}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(aside.size(), 1) << aside.join(" ").toStdString();
+    }
+    EXPECT_EQ(pipes.opened(), QStringList()) << "a pipe was opened";
 }
 
 // A full disk, measured for real by the file size limit: a logbook that cannot even be opened

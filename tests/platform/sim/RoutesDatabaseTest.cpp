@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include "FakeLogger.h"
+#include "common/HostileFiles.h"
 #include "common/KillWhenHeld.h"
 #include "common/RouteFixture.h"
 #include "routes/FakeRoutesDatabase.h"
@@ -374,6 +375,33 @@ TEST_F(DatabaseTest, AFileThatIsNoDatabaseIsKeptAsideAndAnEmptyOneStarts)
     EXPECT_TRUE(logger->contains(path.toStdString()));
     EXPECT_TRUE(logger->contains(aside.front().toStdString()));
     EXPECT_TRUE(db->insertRoute(withUid(L"fresh")));
+}
+
+// What stands where the database belongs but is no file (a named pipe, a link to a device, a
+// directory, a looping link) is kept aside as a damaged file is, unopened, and an empty database
+// starts: the routes stored from then on are kept.
+TEST_F(DatabaseTest, WhatIsNoFileIsKeptAsideUnopenedAndAnEmptyOneStarts)
+{
+    using testsupport::Hostile;
+    testsupport::PipeWatch pipes;
+    pipes.watch(path);
+    for (const Hostile kind : {Hostile::Pipe, Hostile::EndlessDevice, Hostile::Directory, Hostile::LoopingLink}) {
+        SCOPED_TRACE(testsupport::hostileName(kind));
+        db.reset();
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        ASSERT_TRUE(testsupport::plantHostile(path, kind));
+        logger->clear();
+        db = open();
+        EXPECT_TRUE(uids(*db).empty());
+        const QStringList aside = QDir(QFileInfo(path).absolutePath())
+                                      .entryList({QStringLiteral("routes.sqlite.corrupt-*")},
+                                                 QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+        EXPECT_TRUE(logger->contains("kept aside", 4));
+        EXPECT_TRUE(db->insertRoute(withUid(L"fresh")));
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    }
+    EXPECT_EQ(pipes.opened(), QStringList()) << "a pipe was opened";
 }
 
 TEST_F(DatabaseTest, ConcurrentCallersAreServedOneAtATime)

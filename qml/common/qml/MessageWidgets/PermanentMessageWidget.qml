@@ -2,8 +2,9 @@ import QtQuick 2.15
 import "qrc:/common/qml/Components"
 
 // The standing messages, folded into a badge with the number of messages that opens the list,
-// one below the other; the badge counts the transient message too, and lights while one waits
-// folded away. Opened, it shows everything. Right-aligned: as wide as the badge while folded.
+// one below the other, each with the answers it waits for; the badge counts the transient message
+// too, and lights while one waits folded away. Opened, it shows everything. Right-aligned: as
+// wide as the badge while folded.
 Column {
     id: root
 
@@ -65,14 +66,36 @@ Column {
             spacing: 3
             Repeater {
                 model: root.texts
-                Text {
+                Column {
+                    id: line
+                    readonly property int row: index
+                    readonly property var answers: root.model && root.model.permanentAnswers[index]
+                                                   ? root.model.permanentAnswers[index] : []
                     width: column.width
-                    text: modelData
-                    wrapMode: Text.WordWrap
-                    font.family: fontBold.name
-                    font.bold: true
-                    font.pixelSize: 16 * sdkView.sf
-                    color: styles.bottomWidget.colorText
+                    spacing: 2
+                    Text {
+                        width: column.width
+                        text: modelData
+                        wrapMode: Text.WordWrap
+                        font.family: fontBold.name
+                        font.bold: true
+                        font.pixelSize: 16 * sdkView.sf
+                        color: styles.bottomWidget.colorText
+                    }
+                    // A line that waits for the officer: it stays until he answers.
+                    Flow {
+                        width: column.width
+                        spacing: 4 * sdkView.sf
+                        visible: line.answers.length > 0
+                        Repeater {
+                            model: line.answers
+                            SmartButtonZintra {
+                                objectName: "messageAnswer"
+                                text: modelData
+                                onClicked: root.model.answer(line.row, index)
+                            }
+                        }
+                    }
                 }
             }
         }
