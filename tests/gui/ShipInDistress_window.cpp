@@ -35,6 +35,7 @@
 #include "core/Lookup.h"
 #include "korvel/event_dispatch/Events.h"
 #include "sdk/ISDKScene.h"
+#include "settings/CommonData.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "targets/Targets.h"
@@ -228,7 +229,12 @@ protected:
         bool banner;
         bool flashing;
         bool marked;
+        bool alertShown;  // the alert row above the side pages shows an alert, not "No alerts"
+        bool tableOpen;
+        bool tableListsShip;
     };
+    // The call came ten minutes before the restart.
+    static constexpr qint64 kCalledSecondsAgo = 600;
 
     void SetUp() override
     {
@@ -236,7 +242,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(dir));
         QFile store(dir + "/uswTargets.json");
         ASSERT_TRUE(store.open(QIODevice::WriteOnly));
-        const QByteArray time = QByteArray::number(QDateTime::currentSecsSinceEpoch() - 30);
+        const QByteArray time = QByteArray::number(QDateTime::currentSecsSinceEpoch() - kCalledSecondsAgo);
         store.write(R"([{"cog": null, "distCode": 6, "lat": )" +
                     QByteArray::number(kFirstDistressAt.latitude(), 'f', 8) + R"(, "lon": )" +
                     QByteArray::number(kFirstDistressAt.longitude(), 'f', 8) +
@@ -247,17 +253,24 @@ protected:
     void windowMade() override
     {
         QQuickItem* banner = item("sosBanner");
-        ASSERT_NE(banner, nullptr);
+        QObject* alertRow = item("alertRow") ? item("alertRow")->property("source").value<QObject*>() : nullptr;
+        ASSERT_TRUE(banner && alertRow);
+        // The targets table was open at the stop: the console opens it again as it starts.
+        env.app->GetSettings()->commonData()->setCommonData(korvel::ecs::settings::CommonData::OPENED_BASEMENT_WIDGET,
+                                                            "TargetsTableWidget");
         watch = QObject::connect(
             window, &QQuickWindow::afterAnimating, window,
-            [this, banner] {
+            [this, banner, alertRow] {
                 const auto alert = env.alerts->alert("USW257400001", UswRadioStationHandler::kAlertId);
                 ISDKScene* scene = korvel::ecs::lookup::sdkScene("main", korvel::ecs::lookup::quiet);
                 auto* layer =
                     scene ? dynamic_cast<sim::FakeRuvantaTargetsLayer*>(scene->getLayer(UswRadioStationHandler::kLayer))
                           : nullptr;
+                QQuickItem* table = item("targetsTable");
                 frames.push_back({alert && alert->isActive(), banner->isVisible(),
-                                  banner->property("flashing").toBool(), layer && layer->targets.count(257400001) > 0});
+                                  banner->property("flashing").toBool(), layer && layer->targets.count(257400001) > 0,
+                                  alertRow->property("present").toBool(), table && table->isVisible(),
+                                  table && numberCellInSight("257400001") != nullptr});
             },
             Qt::DirectConnection);
     }
@@ -614,11 +627,18 @@ TEST_F(ShipInDistress, TheCpaAndTcpaBoxesSitBesideTheirCaptions)
 }
 
 // After a restart with a ship in distress stored, the alarm is raised again as the chart starts:
-// from the first frame in which it stands, the banner shows it, flashing until acknowledged, and
-// the ship's mark is on the chart; the targets table opened then heads with the ship, saying why.
+// from the first frame in which it stands, the banner shows it, flashing until acknowledged, the
+// ship's mark is on the chart, the alert row above the side pages shows the alarm and the targets
+// table, open at the stop and so at the start, lists the ship; the table shown then heads with
+// the ship, saying why.
 TEST_F(DistressAtRestart, TheBannerAndTheMarkStandWithTheAlarmFromItsFirstFrame)
 {
-    ASSERT_TRUE(testsupport::waitFor([&] { return standingFrames() >= 5; }, 10000))
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return standingFrames() >= 5 &&
+                   std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.standing && f.tableOpen; });
+        },
+        10000))
         << "the stored distress's alarm stands again: " << frames.size() << " frames";
     QObject::disconnect(watch);
     int first = -1;
@@ -628,22 +648,69 @@ TEST_F(DistressAtRestart, TheBannerAndTheMarkStandWithTheAlarmFromItsFirstFrame)
             continue;
         if (first < 0)
             first = int(i);
-        EXPECT_TRUE(f.banner && f.flashing && f.marked)
+        EXPECT_TRUE(f.banner && f.flashing && f.marked && f.alertShown && (!f.tableOpen || f.tableListsShip))
             << "frame " << i << " (the alarm's " << (int(i) - first + 1) << "): banner " << f.banner << ", flashing "
-            << f.flashing << ", mark " << f.marked;
+            << f.flashing << ", mark " << f.marked << ", alert row " << f.alertShown << ", table open " << f.tableOpen
+            << " listing the ship " << f.tableListsShip;
     }
     testsupport::screenshotIfAsked(window, "distress-restart-first-frames");
 
     ASSERT_TRUE(showAt(kConsoleLayouts[0]));
-    ASSERT_NE(testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"), nullptr);
     EXPECT_TRUE(testsupport::waitFor(
         [&] {
-            return tableRowOf("257400001") == 0 &&
+            return tableRowsInSight().value(0) == "257400001" &&
                    tableCell(0, korvel::ecs::gui::TargetsTableModel::AlarmRole).toString() ==
                        "SOS The ship is disabled and drifting";
         },
         5000))
+        << tableRowsInSight().join(' ').toStdString() << ": "
         << tableCell(0, korvel::ecs::gui::TargetsTableModel::AlarmRole).toString().toStdString();
+}
+
+// After a restart, the alert list, the alert its page shows first and the alert row above the side
+// pages give the distress the time the ship's page gives it: the call's, not the restart's, which
+// raised its alarm again.
+TEST_F(DistressAtRestart, TheAlertsGiveTheCallsTime)
+{
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
+    press(item("sosBanner"), false);
+    ASSERT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400001"; }, 5000)) << dscTitle().toStdString();
+    QString called;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            std::vector<QQuickItem*> texts;
+            distressTexts(dscPage(), texts);
+            for (QQuickItem* text : texts)
+                if (text->property("text").toString().startsWith("Call: "))
+                    called = text->property("text").toString().mid(6);
+            return !called.isEmpty();
+        },
+        5000))
+        << "the call's time on the ship's page";
+    ASSERT_NE(testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "alertsWidget"), nullptr);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            for (QQuickItem* listed : testsupport::quickItems(item("alertTable"), "alertListRow"))
+                if (listed->isVisible() &&
+                    testsupport::itemWithText(listed, "Vessel 257400001 The ship is disabled and drifting"))
+                    row = listed;
+            return row != nullptr;
+        },
+        5000));
+    std::vector<QQuickItem*> cells;
+    distressTexts(row, cells);
+    QStringList texts;
+    for (QQuickItem* cell : cells)
+        texts << cell->property("text").toString();
+    EXPECT_TRUE(texts.contains(called)) << "called " << called.toStdString() << "; listed "
+                                        << texts.join(" | ").toStdString();
+    for (const char* view : {"mostDangerous", "alertRow"}) {
+        QQuickItem* time = testsupport::quickItems(item(view), "time").value(0);
+        ASSERT_NE(time, nullptr) << view;
+        EXPECT_TRUE(time->property("text").toString().startsWith(called))
+            << view << ": " << time->property("text").toString().toStdString() << ", called " << called.toStdString();
+    }
 }
 
 // The targets table follows the alert manager whatever its refresh interval: with "Manual"
