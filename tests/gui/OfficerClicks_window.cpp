@@ -176,39 +176,19 @@ class OfficerClicksOnATouchScreen : public OfficerClicks
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(
-            storeBeforeTheStart(":/Varuvo/defaults_settings/ecs.json", "ecs.json", {{"SYSTEM_IS_TOUCH_SCREEN", true}}));
-        OfficerClicks::SetUp();
-    }
-    // The settings file `name` as the console finds it at its start: its defaults with `values`.
-    void storeBeforeTheStart(const QString& defaults, const QString& name, const QJsonObject& values)
-    {
         const QString dir =
             QString::fromStdString(env.paths.getApplicationPaths().configRoot) + "/application-ecs/current_config";
-        QFile read(defaults);
-        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
-        QJsonObject settings = QJsonDocument::fromJson(read.readAll()).object();
+        QFile defaults(":/Varuvo/defaults_settings/ecs.json");
+        ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+        QJsonObject settings = QJsonDocument::fromJson(defaults.readAll()).object();
         ASSERT_FALSE(settings.isEmpty());
-        for (auto it = values.begin(); it != values.end(); ++it)
-            settings.insert(it.key(), it.value());
+        settings.insert("SYSTEM_IS_TOUCH_SCREEN", true);
         ASSERT_TRUE(QDir().mkpath(dir));
-        QFile file(dir + "/" + name);
+        QFile file(dir + "/ecs.json");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(settings).toJson());
-    }
-};
-
-// The console restarted on a touch screen with the alerts page open, the bottom panel left
-// maximised at the stop: it opens again at most as high as the chart's half of the window allows.
-class OfficerClicksAfterARestart : public OfficerClicksOnATouchScreen
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(
-            storeBeforeTheStart(":/common/defaults_settings/common_data.json", "common_data.json",
-                                {{"OPENED_BASEMENT_WIDGET", "alertsWidget"}, {"BASEMENT_WIDGET_HEIGHT", 600}}));
-        OfficerClicksOnATouchScreen::SetUp();
+        file.close();
+        OfficerClicks::SetUp();
     }
 };
 
@@ -481,68 +461,6 @@ TEST_F(OfficerClicksOnATouchScreen, TheRoutePageSaysThatMoreLiesBelow)
         testsupport::longestWaitMs()))
         << "the last figure in view";
     testsupport::screenshotIfAsked(window, "route-page-scrolled-touch-1280x800");
-}
-
-// Restarted on a touch screen of 1280×800 with the alerts page open, a voyage under way: the page
-// takes what the chart's half of the window and the voyage strip leave. With six alerts standing,
-// its list shows at least three of them whole; the alert shown first stays whole with its buttons
-// in the alert row above the side pages, and the counts by kind in the page. Maximised, the page
-// shows that alert's box again above five rows.
-TEST_F(OfficerClicksAfterARestart, TheAlertListShowsItsRowsInAHalfHeightPage)
-{
-    underWayEast(QGeoCoordinate(54.0, 3.02));
-    ASSERT_TRUE(showAt({1280, 800}));
-    auto* voyage = env.app->GetVoyageProcessor();
-    ASSERT_TRUE(voyage->activateVoyage(
-        checkedRoute(L"sound", L"Skarvel_Sound_East", {{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}, 0.2), 0));
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return voyage->isVoyageActivated() && item("voyageWidget")->isVisible(); }, 20000));
-    for (unsigned long mmsi : {257000009ul, 244000001ul, 244000002ul, 244000003ul})
-        dangerousTargetAlarm(mmsi, L"SHIP");
-    for (const char* title : {"Lost970570001", "Lost970570002"})
-        env.alerts->raise(env.alerts->createKey("", title, 3052), korvel::bam::Warning, korvel::bam::CategoryB,
-                          L"Lost target", L"Lost target", L"Lost target");
-    ASSERT_TRUE(testsupport::waitFor([&] { return shownPage() == "alertsWidget"; }, 5000));
-    QQuickItem* page = item("alertsWidget");
-    QQuickItem* list = testsupport::quickItems(item("alertTable"), "rows").value(0);
-    ASSERT_TRUE(page && list);
-    // The rows wholly in the list's view.
-    const auto whole = [&] {
-        int rows = 0;
-        for (QQuickItem* row : testsupport::quickItems(list, "alertListRow"))
-            rows += row->isVisible() && testsupport::shownRect(row).height() >= int(row->height()) - 1;
-        return rows;
-    };
-    ASSERT_TRUE(testsupport::waitFor([&] { return list->property("count").toInt() == 6; }, 5000));
-    ASSERT_TRUE(testsupport::waitFrames(window, 3));
-    testsupport::screenshotIfAsked(window, "alert-list-half-height-touch-1280x800");
-    EXPECT_GE(whole(), 3) << "in a page " << page->height() << " high";
-    const QRect screen(0, 0, window->width(), window->height());
-    for (const char* part : {"time", "message", "acknowledge", "silence"}) {
-        QQuickItem* shown = testsupport::quickItems(item("alertRow"), part).value(0);
-        ASSERT_NE(shown, nullptr) << part;
-        EXPECT_TRUE(shown->isVisible() && screen.contains(testsupport::shownRect(shown))) << part;
-    }
-    EXPECT_TRUE(item("alertRow")
-                    ->property("source")
-                    .value<QObject*>()
-                    ->property("message")
-                    .toString()
-                    .startsWith("Dangerous target"));
-    const auto counted = [&] {
-        for (QQuickItem* counts : testsupport::quickItems(page, "counts") + testsupport::quickItems(page, "pageCounts"))
-            if (counts->isVisible() && testsupport::shownRect(page).contains(testsupport::shownRect(counts)))
-                return counts->property("text").toString();
-        return QString();
-    };
-    EXPECT_EQ(counted(), "A 4  W 2  C 0");
-
-    click(item("maximizeButton"));
-    EXPECT_TRUE(testsupport::waitFor(
-        [&] { return testsupport::waitFrames(window, 1) && item("mostDangerous")->isVisible() && whole() >= 5; },
-        testsupport::longestWaitMs()))
-        << whole() << " rows in a page " << page->height() << " high";
-    EXPECT_EQ(counted(), "A 4  W 2  C 0");
 }
 
 // The officer chooses the waypoint to steer to in the route page's list. Each choice the voyage

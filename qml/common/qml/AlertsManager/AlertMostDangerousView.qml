@@ -9,9 +9,6 @@ Rectangle {
     id: root
 
     readonly property alias source: alerts
-    // The alerts standing by kind, as the box shows them.
-    readonly property string countsText: qsTr("A %1  W %2  C %3").arg(alerts.counts[2]).arg(alerts.counts[1])
-                                                                .arg(alerts.counts[0])
 
     implicitHeight: column.implicitHeight + 2 * styles.padding
     color: styles.alertMostDangerousWidget.colorBackground
@@ -63,7 +60,7 @@ Rectangle {
             Item { Layout.fillWidth: true }
             LabelZintra {
                 objectName: "counts"
-                text: root.countsText
+                text: qsTr("A %1  W %2  C %3").arg(alerts.counts[2]).arg(alerts.counts[1]).arg(alerts.counts[0])
                 color: styles.alertMostDangerousWidget.colorText
             }
         }

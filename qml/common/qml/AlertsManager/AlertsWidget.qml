@@ -3,10 +3,7 @@ import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
 // The alerts page of the bottom panel: the most dangerous alert, the list and its acknowledge
-// button, and the navigational hazards behind the grounding alerts. In a page too low for the
-// alert's box and the rows it asks for (opened at a start below the chart's half of the window),
-// the box gives its room to the rows: the alert row above the side pages shows the same alert
-// with its buttons, and the counts by kind go beside the list's buttons.
+// button, and the navigational hazards behind the grounding alerts.
 Rectangle {
     id: root
 
@@ -15,14 +12,13 @@ Rectangle {
     // Opened without a height of the operator's, the panel shows this many rows of either list:
     // the hazards behind a grounding alarm (the land, the contours and areas crossed) and the
     // alerts standing together, without a drag. The same height for both, so that switching
-    // between them does not move the chart. The alert's box is read by its own height, shown or
-    // not, and the buttons by their own size: asking a layout for its implicit height lays it
-    // out, and the page's height would come back into this one.
+    // between them does not move the chart. The alert's box is read as laid out and the buttons
+    // by their own size: asking a layout for its implicit height lays it out, and the page's
+    // height would come back into this one.
     readonly property int rowsShown: 5
-    readonly property real preferredHeight: 2 * styles.padding + mostDangerous.implicitHeight + 2 * styles.padding
+    readonly property real preferredHeight: 2 * styles.padding + mostDangerous.height + 2 * styles.padding
                                             + Math.max(table.heightFor(rowsShown), hazards.heightFor(rowsShown))
                                             + hazardsButton.implicitHeight + 2
-    readonly property bool boxShown: height >= preferredHeight - 1
 
     objectName: "alertsWidget"
     color: styles.bottomWidget.colorBackground
@@ -37,7 +33,6 @@ Rectangle {
             id: mostDangerous
             objectName: "mostDangerous"
             Layout.fillWidth: true
-            visible: root.boxShown
         }
         AlertTableRect {
             id: table
@@ -62,12 +57,6 @@ Rectangle {
                 model: root.model
                 row: table.selectedRow
                 acknowledgeable: table.selectedAwaitsAcknowledgement
-            }
-            Item { Layout.fillWidth: true }
-            LabelZintra {
-                objectName: "pageCounts"
-                visible: !root.boxShown
-                text: mostDangerous.countsText
             }
             Item { Layout.fillWidth: true }
             SmartButtonZintra {
