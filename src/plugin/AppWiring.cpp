@@ -24,6 +24,7 @@
 #include "chartdata/CertificatesWatcher.h"
 #include "routes/Routes.h"
 #include "routes/VoyageProcessor.h"
+#include "safety/AlertModel.h"
 #include "safety/GroundingCheck.h"
 #include "safety/UKCManager.h"
 #include "sensors/DataServer.h"
@@ -35,6 +36,7 @@
 #include "system/SystemBus.h"
 #include "system/SystemBusService.h"
 #include "targets/Targets.h"
+#include "targets/TargetsTableModel.h"
 #include "targets/UswRadioStationHandler.h"
 
 namespace korvel::ecs {
@@ -202,6 +204,16 @@ void App::startComponents()
 
     if (m_groundingCheck)
         m_groundingCheck->initialize();
+
+    // What the components raised as they started (a distress kept across a restart) shows from
+    // the first frame, as the banner and the chart's mark do: the alert manager's word of it
+    // (event 11) comes a pass or more later, and a page open since the stop read no targets yet.
+    if (auto* gui = qobject_cast<gui::Gui*>(m_gui)) {
+        if (auto* alerts = gui->alertModel())
+            alerts->updateAlertsWidgetData();
+        if (auto* table = gui->targetsTableModel())
+            table->refresh();
+    }
 }
 
 void App::Release()

@@ -51,7 +51,7 @@ void AlertModel::sortAlerts(std::deque<AlertSP>& alerts, int order)
     std::vector<Seen> seen;
     seen.reserve(alerts.size());
     for (const AlertSP& a : alerts)
-        seen.push_back({a, a->priority(), a->raisedTime(), a->isAcknowledged()});
+        seen.push_back({a, a->priority(), targets::alertBeganAt(*a), a->isAcknowledged()});
     const auto by = [&](auto less) { std::stable_sort(seen.begin(), seen.end(), less); };
     switch (order) {
     case AlertModel::ByPriority:
@@ -208,17 +208,18 @@ std::shared_ptr<bam::IAlertFilter> AlertModel::getFilter()
     return m_managerFilter;
 }
 
-AlertModel::AlertId AlertModel::idOf(const bam::IAlert& alert)
+AlertModel::AlertId AlertModel::idOf(const bam::IAlert& alert, int64_t began)
 {
     const auto key = alert.key();
-    return {key ? key->mnemonic() : std::string(), key ? key->id() : 0u, alert.raisedTime()};
+    return {key ? key->mnemonic() : std::string(), key ? key->id() : 0u, began};
 }
 
 qint64 AlertModel::shipTimeOf(const AlertSP& alert) const
 {
-    const AlertId id = idOf(*alert);
+    const int64_t began = targets::alertBeganAt(*alert);
+    const AlertId id = idOf(*alert, began);
     const bool known = lookup::shipTimeKnown();
-    const qint64 ms = qint64(alert->raisedTime()) * 1000 + lookup::shipTimeOffsetMs();
+    const qint64 ms = qint64(began) * 1000 + lookup::shipTimeOffsetMs();
     std::lock_guard<std::mutex> lock(m_listLock);
     auto it = m_shipTimes.find(id);
     if (it == m_shipTimes.end())
@@ -240,8 +241,9 @@ void AlertModel::updateAlertsWidgetData()
     std::map<AlertId, ShipTime> stamps;
     for (const AlertSP& alert : fresh) {
         shipTimeOf(alert);  // first seen: stamped now
+        const AlertId id = idOf(*alert, targets::alertBeganAt(*alert));
         std::lock_guard<std::mutex> lock(m_listLock);
-        const auto it = m_shipTimes.find(idOf(*alert));
+        const auto it = m_shipTimes.find(id);
         if (it != m_shipTimes.end())
             stamps.insert(*it);
     }
@@ -414,15 +416,21 @@ QStringList AlertModel::getMostDangerousInfo() const
 QStringList AlertModel::getShownAlertInfo() const
 {
     const AlertSP waiting = getMostDangerous();
-    AlertSP highest;  // the highest priority active alert, acknowledged or not
+    std::deque<AlertSP> listed;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
-        for (const AlertSP& alert : m_alerts) {
-            if (isRectified(alert))
-                continue;
-            if (!highest || alert->priority() > highest->priority() ||
-                (alert->priority() == highest->priority() && alert->raisedTime() > highest->raisedTime()))
-                highest = alert;
+        listed = m_alerts;
+    }
+    AlertSP highest;  // the highest priority active alert, acknowledged or not, the latest first
+    int64_t highestBegan = 0;
+    for (const AlertSP& alert : listed) {
+        if (isRectified(alert))
+            continue;
+        const int64_t began = targets::alertBeganAt(*alert);
+        if (!highest || alert->priority() > highest->priority() ||
+            (alert->priority() == highest->priority() && began > highestBegan)) {
+            highest = alert;
+            highestBegan = began;
         }
     }
     // A rectified alert waits in the row only while nothing is active.

@@ -120,7 +120,8 @@ signals:
     void hazardsChanged();
 
 private:
-    // An alert by its key and the time it was raised: the manager may hand out a new object for it.
+    // An alert by its key and the time its situation began (`targets::alertBeganAt`): the manager
+    // may hand out a new object for it.
     using AlertId = std::tuple<std::string, unsigned, int64_t>;
     struct ShipTime
     {
@@ -130,11 +131,12 @@ private:
 
     void setSortOrder(int order);
     void queueRebuild();
-    // The ship's time at which the alert was raised, stamped when it is first seen: the offset
-    // in force then, not the one at a later showing (the console clock may have been set from
-    // GNSS meanwhile). One first seen before the ship's time was known takes it once it is.
+    // The ship's time at which the alert's situation began (a distress alarm's the call, which
+    // a restart raises again), stamped when it is first seen: the offset in force then, not the
+    // one at a later showing (the console clock may have been set from GNSS meanwhile). One
+    // first seen before the ship's time was known takes it once it is.
     qint64 shipTimeOf(const std::shared_ptr<korvel::bam::IAlert>& alert) const;
-    static AlertId idOf(const korvel::bam::IAlert& alert);
+    static AlertId idOf(const korvel::bam::IAlert& alert, int64_t began);
 
     mutable std::mutex m_listLock;  // guards m_alerts; never held across an alert-manager call
     std::deque<std::shared_ptr<korvel::bam::IAlert>> m_alerts;

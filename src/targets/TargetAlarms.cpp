@@ -181,6 +181,18 @@ std::shared_ptr<ITarget> alertTarget(const bam::IAlertKey& key)
     return knownTarget(other, subject.target.number);
 }
 
+int64_t alertBeganAt(const bam::IAlert& alert)
+{
+    const auto key = alert.key();
+    unsigned long number = 0;
+    const TargetAlertKind* kind = key ? kindOf(*key, number) : nullptr;
+    if (kind && kind->type == ITarget::RadioStation)
+        if (auto* station = lookup::uswRadioStationHandler(lookup::quiet))
+            if (const uint64_t called = station->distressCalledAt(number))
+                return int64_t(called);
+    return alert.raisedTime();
+}
+
 bool showAlertTarget(const bam::IAlertKey& key)
 {
     const std::shared_ptr<ITarget> target = alertTarget(key);

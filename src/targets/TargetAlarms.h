@@ -6,14 +6,16 @@
 // the alerts that stand, and the alert list goes to the target of its row as the SOS banner does.
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
 
 class ITarget;
 namespace korvel::bam {
+class IAlert;
 class IAlertKey;
-}
+}  // namespace korvel::bam
 
 namespace korvel::ecs::targets {
 
@@ -66,6 +68,10 @@ bool alarmTargetOf(const ITarget& target, AlarmTarget& named);
 // The target the alert is about, as the console knows it now (of the kind the alert was raised
 // for first); empty when there is none.
 std::shared_ptr<ITarget> alertTarget(const korvel::bam::IAlertKey& key);
+
+// When the situation the alert is about began, s since the epoch: for a ship's distress the call,
+// whose alarm a restart raises anew; for any other alert its raising.
+int64_t alertBeganAt(const korvel::bam::IAlert& alert);
 
 // The banner's jump: the alert's target selected (its page shows it) and the main chart centred
 // on it. False when the console knows no such target.

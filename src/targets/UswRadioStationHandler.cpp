@@ -692,6 +692,13 @@ void UswRadioStationHandler::getAllTargets(std::vector<std::shared_ptr<ITarget>>
         targets.push_back(std::make_shared<UswTarget>(r, m_mutex));
 }
 
+uint64_t UswRadioStationHandler::distressCalledAt(unsigned long mmsi) const
+{
+    std::lock_guard<std::mutex> lock(*m_mutex);
+    const Record record = find(mmsi);
+    return record && record->distCode != -1 ? record->calledAt : 0;
+}
+
 void UswRadioStationHandler::setTargetSelection(std::shared_ptr<ITarget> target, bool selected)
 {
     unsigned long id = 0;

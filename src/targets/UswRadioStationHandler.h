@@ -100,6 +100,9 @@ public:
     bool getTarget(unsigned long mmsi, std::shared_ptr<ITarget>& target) const;
     // Appends a view of every record, in list order.
     void getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets) const;
+    // Any thread. When the ship of that MMSI last called in distress, s since the epoch, as the
+    // store keeps it across restarts; 0 when it is in no distress.
+    uint64_t distressCalledAt(unsigned long mmsi) const;
     void setTargetSelection(std::shared_ptr<ITarget> target, bool selected);
     QVariantMap targetInfoToMap(const std::shared_ptr<UswTargetInfo>& info) const;
 

@@ -659,8 +659,9 @@ TEST_F(OfficerClicks, TheTargetsTableLeadsWithTheDangerousTarget)
 // The officer selects NORDKAP in the targets table and sorts it, by the headers and by the
 // targets' own new values, with the mouse at 1920 × 1080 and by touch at 1280 × 800, where the
 // table scrolls: the frame and the row buttons go with the target, never with the row's place;
-// its row shows whole below the headers, no row half under them; the sorted header carries the
-// arrow of its direction, and every press on a header counts.
+// the dangerous target's row stays first in view, and NORDKAP's shows whole below it wherever
+// both fit, no row half under the headers; the sorted header carries the arrow of its direction,
+// and every press on a header counts.
 TEST_F(OfficerClicks, TheSelectedTargetKeepsItsFrameAndButtonsThroughEverySort)
 {
     // Name, distance and TCPA give three different orders; the radar target has no messages.
@@ -741,11 +742,15 @@ TEST_F(OfficerClicks, TheSelectedTargetKeepsItsFrameAndButtonsThroughEverySort)
         const auto expectFollowed = [&](const char* when, const char* sortedBy, bool ascending) {
             SCOPED_TRACE(when);
             ASSERT_TRUE(testsupport::waitFrames(window));
-            EXPECT_EQ(framed(), QStringList{"244000001"}) << tableNumbers(table).join(' ').toStdString();
-            // NORDKAP's row whole below the headers; the first row shown starts at their foot.
+            // The alarm's row first; NORDKAP's whole and framed where it fits beside it, else no
+            // row framed in view; the first row shown starts at the headers' foot.
             const QList<QQuickItem*> rows = tableRows(table);
-            EXPECT_TRUE(tableNumbers(table).contains("244000001")) << tableNumbers(table).join(' ').toStdString();
             ASSERT_FALSE(rows.isEmpty());
+            EXPECT_EQ(tableNumbers(table).first(), "257000009") << tableNumbers(table).join(' ').toStdString();
+            const bool fits = order().indexOf("244000001") < rows.size();
+            EXPECT_EQ(framed(), fits ? QStringList{"244000001"} : QStringList{})
+                << tableNumbers(table).join(' ').toStdString();
+            EXPECT_EQ(tableNumbers(table).contains("244000001"), fits) << tableNumbers(table).join(' ').toStdString();
             EXPECT_NEAR(sceneRect(rows.first()).top(), sceneRect(header).bottom(), 1.5)
                 << "a row half under them; contentY " << list->property("contentY").toReal() << " originY "
                 << list->property("originY").toReal() << " header " << header->height() << " contentHeight "

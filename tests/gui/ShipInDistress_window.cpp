@@ -35,6 +35,7 @@
 #include "core/Lookup.h"
 #include "korvel/event_dispatch/Events.h"
 #include "sdk/ISDKScene.h"
+#include "settings/CommonData.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "targets/Targets.h"
@@ -152,6 +153,37 @@ protected:
                 return r;
         return -1;
     }
+    // The numbers of the targets table's rows wholly in view below its captions, top to bottom.
+    QStringList tableRowsInSight() const
+    {
+        QQuickItem* table = item("targetsTable");
+        auto* list = table ? table->property("flickableItem").value<QQuickItem*>() : nullptr;
+        if (!list)
+            return {};
+        QQuickItem* header = list->property("headerItem").value<QQuickItem*>();
+        const QRect rows = testsupport::shownRect(list).adjusted(0, header ? int(header->height()) : 0, 0, 0);
+        std::vector<QQuickItem*> cells;
+        for (QQuickItem* cell : testsupport::quickItems(table, "numberCell")) {
+            const QRect shown = testsupport::shownRect(cell);
+            if (cell->isVisible() && !shown.isEmpty() && rows.contains(shown))
+                cells.push_back(cell);
+        }
+        std::sort(cells.begin(), cells.end(),
+                  [](QQuickItem* a, QQuickItem* b) { return distressRect(a).top() < distressRect(b).top(); });
+        QStringList numbers;
+        for (QQuickItem* cell : cells)
+            numbers << cell->property("text").toString();
+        return numbers;
+    }
+    // The number cell of a target's row in view, where the officer presses to choose it.
+    QQuickItem* numberCellInSight(const QString& number) const
+    {
+        for (QQuickItem* cell : testsupport::quickItems(item("targetsTable"), "numberCell"))
+            if (cell->isVisible() && cell->property("text").toString() == number &&
+                !testsupport::shownRect(cell).isEmpty())
+                return cell;
+        return nullptr;
+    }
     // An AIS target reported to the engine.
     void aisReport(unsigned long mmsi, const QString& name, const QGeoCoordinate& at, int kind = ATK_ClassA,
                    int status = 15) const
@@ -165,6 +197,14 @@ protected:
         t.sog = 0.0;
         t.status = status;
         env.sdk->fakeTargets().inject(t);
+    }
+    // Fourteen ships under way, more than the table shows at once, and the ferry, by name last.
+    void reportTraffic() const
+    {
+        for (int i = 1; i <= 14; ++i)
+            aisReport(244000000 + unsigned(i), QString("SHIP %1").arg(i, 2, 10, QChar('0')),
+                      QGeoCoordinate(54.1 + i / 100.0, 3.2));
+        aisReport(257000009, "SKARVEL FERRY", QGeoCoordinate(54.02, 3.05));
     }
     // The AIS-SART ahead sending as active: the engine's next pass raises its alarm.
     void activeSart() const
@@ -189,7 +229,12 @@ protected:
         bool banner;
         bool flashing;
         bool marked;
+        bool alertShown;  // the alert row above the side pages shows an alert, not "No alerts"
+        bool tableOpen;
+        bool tableListsShip;
     };
+    // The call came ten minutes before the restart.
+    static constexpr qint64 kCalledSecondsAgo = 600;
 
     void SetUp() override
     {
@@ -197,7 +242,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(dir));
         QFile store(dir + "/uswTargets.json");
         ASSERT_TRUE(store.open(QIODevice::WriteOnly));
-        const QByteArray time = QByteArray::number(QDateTime::currentSecsSinceEpoch() - 30);
+        const QByteArray time = QByteArray::number(QDateTime::currentSecsSinceEpoch() - kCalledSecondsAgo);
         store.write(R"([{"cog": null, "distCode": 6, "lat": )" +
                     QByteArray::number(kFirstDistressAt.latitude(), 'f', 8) + R"(, "lon": )" +
                     QByteArray::number(kFirstDistressAt.longitude(), 'f', 8) +
@@ -208,17 +253,24 @@ protected:
     void windowMade() override
     {
         QQuickItem* banner = item("sosBanner");
-        ASSERT_NE(banner, nullptr);
+        QObject* alertRow = item("alertRow") ? item("alertRow")->property("source").value<QObject*>() : nullptr;
+        ASSERT_TRUE(banner && alertRow);
+        // The targets table was open at the stop: the console opens it again as it starts.
+        env.app->GetSettings()->commonData()->setCommonData(korvel::ecs::settings::CommonData::OPENED_BASEMENT_WIDGET,
+                                                            "TargetsTableWidget");
         watch = QObject::connect(
             window, &QQuickWindow::afterAnimating, window,
-            [this, banner] {
+            [this, banner, alertRow] {
                 const auto alert = env.alerts->alert("USW257400001", UswRadioStationHandler::kAlertId);
                 ISDKScene* scene = korvel::ecs::lookup::sdkScene("main", korvel::ecs::lookup::quiet);
                 auto* layer =
                     scene ? dynamic_cast<sim::FakeRuvantaTargetsLayer*>(scene->getLayer(UswRadioStationHandler::kLayer))
                           : nullptr;
+                QQuickItem* table = item("targetsTable");
                 frames.push_back({alert && alert->isActive(), banner->isVisible(),
-                                  banner->property("flashing").toBool(), layer && layer->targets.count(257400001) > 0});
+                                  banner->property("flashing").toBool(), layer && layer->targets.count(257400001) > 0,
+                                  alertRow->property("present").toBool(), table && table->isVisible(),
+                                  table && numberCellInSight("257400001") != nullptr});
             },
             Qt::DirectConnection);
     }
@@ -575,11 +627,18 @@ TEST_F(ShipInDistress, TheCpaAndTcpaBoxesSitBesideTheirCaptions)
 }
 
 // After a restart with a ship in distress stored, the alarm is raised again as the chart starts:
-// from the first frame in which it stands, the banner shows it, flashing until acknowledged, and
-// the ship's mark is on the chart; the targets table opened then heads with the ship, saying why.
+// from the first frame in which it stands, the banner shows it, flashing until acknowledged, the
+// ship's mark is on the chart, the alert row above the side pages shows the alarm and the targets
+// table, open at the stop and so at the start, lists the ship; the table shown then heads with
+// the ship, saying why.
 TEST_F(DistressAtRestart, TheBannerAndTheMarkStandWithTheAlarmFromItsFirstFrame)
 {
-    ASSERT_TRUE(testsupport::waitFor([&] { return standingFrames() >= 5; }, 10000))
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return standingFrames() >= 5 &&
+                   std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.standing && f.tableOpen; });
+        },
+        10000))
         << "the stored distress's alarm stands again: " << frames.size() << " frames";
     QObject::disconnect(watch);
     int first = -1;
@@ -589,22 +648,69 @@ TEST_F(DistressAtRestart, TheBannerAndTheMarkStandWithTheAlarmFromItsFirstFrame)
             continue;
         if (first < 0)
             first = int(i);
-        EXPECT_TRUE(f.banner && f.flashing && f.marked)
+        EXPECT_TRUE(f.banner && f.flashing && f.marked && f.alertShown && (!f.tableOpen || f.tableListsShip))
             << "frame " << i << " (the alarm's " << (int(i) - first + 1) << "): banner " << f.banner << ", flashing "
-            << f.flashing << ", mark " << f.marked;
+            << f.flashing << ", mark " << f.marked << ", alert row " << f.alertShown << ", table open " << f.tableOpen
+            << " listing the ship " << f.tableListsShip;
     }
     testsupport::screenshotIfAsked(window, "distress-restart-first-frames");
 
     ASSERT_TRUE(showAt(kConsoleLayouts[0]));
-    ASSERT_NE(testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"), nullptr);
     EXPECT_TRUE(testsupport::waitFor(
         [&] {
-            return tableRowOf("257400001") == 0 &&
+            return tableRowsInSight().value(0) == "257400001" &&
                    tableCell(0, korvel::ecs::gui::TargetsTableModel::AlarmRole).toString() ==
                        "SOS The ship is disabled and drifting";
         },
         5000))
+        << tableRowsInSight().join(' ').toStdString() << ": "
         << tableCell(0, korvel::ecs::gui::TargetsTableModel::AlarmRole).toString().toStdString();
+}
+
+// After a restart, the alert list, the alert its page shows first and the alert row above the side
+// pages give the distress the time the ship's page gives it: the call's, not the restart's, which
+// raised its alarm again.
+TEST_F(DistressAtRestart, TheAlertsGiveTheCallsTime)
+{
+    ASSERT_TRUE(showAt(kConsoleLayouts[0]));
+    press(item("sosBanner"), false);
+    ASSERT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400001"; }, 5000)) << dscTitle().toStdString();
+    QString called;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            std::vector<QQuickItem*> texts;
+            distressTexts(dscPage(), texts);
+            for (QQuickItem* text : texts)
+                if (text->property("text").toString().startsWith("Call: "))
+                    called = text->property("text").toString().mid(6);
+            return !called.isEmpty();
+        },
+        5000))
+        << "the call's time on the ship's page";
+    ASSERT_NE(testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "alertsWidget"), nullptr);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            for (QQuickItem* listed : testsupport::quickItems(item("alertTable"), "alertListRow"))
+                if (listed->isVisible() &&
+                    testsupport::itemWithText(listed, "Vessel 257400001 The ship is disabled and drifting"))
+                    row = listed;
+            return row != nullptr;
+        },
+        5000));
+    std::vector<QQuickItem*> cells;
+    distressTexts(row, cells);
+    QStringList texts;
+    for (QQuickItem* cell : cells)
+        texts << cell->property("text").toString();
+    EXPECT_TRUE(texts.contains(called)) << "called " << called.toStdString() << "; listed "
+                                        << texts.join(" | ").toStdString();
+    for (const char* view : {"mostDangerous", "alertRow"}) {
+        QQuickItem* time = testsupport::quickItems(item(view), "time").value(0);
+        ASSERT_NE(time, nullptr) << view;
+        EXPECT_TRUE(time->property("text").toString().startsWith(called))
+            << view << ": " << time->property("text").toString().toStdString() << ", called " << called.toStdString();
+    }
 }
 
 // The targets table follows the alert manager whatever its refresh interval: with "Manual"
@@ -658,10 +764,7 @@ TEST_F(ShipInDistress, TheTargetsTableMarksAnAlarmAsItIsRaisedWhateverItsRefresh
 TEST_F(ShipInDistress, AfterEndTheStandingAlarmsStayInView)
 {
     using korvel::ecs::gui::TargetsTableModel;
-    for (int i = 1; i <= 14; ++i)
-        aisReport(244000000 + unsigned(i), QString("SHIP %1").arg(i, 2, 10, QChar('0')),
-                  QGeoCoordinate(54.1 + i / 100.0, 3.2));
-    aisReport(257000009, "SKARVEL FERRY", QGeoCoordinate(54.02, 3.05));
+    reportTraffic();
     const auto cpa = env.alerts->createKey("", "CPA257000009", 3050);
     env.alerts->raise(cpa, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA",
                       L"Dangerous target 257000009 SKARVEL FERRY", L"Dangerous target 257000009 SKARVEL FERRY");
@@ -671,28 +774,13 @@ TEST_F(ShipInDistress, AfterEndTheStandingAlarmsStayInView)
     auto* page = qobject_cast<QQuickItem*>(
         testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"));
     ASSERT_NE(page, nullptr);
-    QQuickItem* table = item("targetsTable");
     ASSERT_TRUE(testsupport::waitFor([&] { return tableView()->rowCount() == 17; }, 5000));
     ASSERT_TRUE(testsupport::waitFrames(window, 3));
-    // A number cell in sight in the table's rows, below its captions.
-    const auto inSight = [&](const QString& number) {
-        auto* list = table->property("flickableItem").value<QQuickItem*>();
-        QQuickItem* header = list ? list->property("headerItem").value<QQuickItem*>() : nullptr;
-        const QRect rows = testsupport::shownRect(list).adjusted(0, header ? int(header->height()) : 0, 0, 0);
-        for (QQuickItem* cell : testsupport::quickItems(table, "numberCell"))
-            if (cell->isVisible() && cell->property("text").toString() == number &&
-                rows.contains(testsupport::shownRect(cell)) && !testsupport::shownRect(cell).isEmpty())
-                return true;
-        return false;
-    };
     for (const char* alarm : {"257000009", "257400001", "257400002"})
-        ASSERT_TRUE(inSight(alarm)) << alarm << " in sight before";
+        ASSERT_TRUE(tableRowsInSight().contains(alarm)) << alarm << " in sight before";
 
     // The ship chosen by its row; its page ends the distress.
-    QQuickItem* row = nullptr;
-    for (QQuickItem* cell : testsupport::quickItems(table, "numberCell"))
-        if (cell->isVisible() && cell->property("text").toString() == "257400001")
-            row = cell;
+    QQuickItem* row = numberCellInSight("257400001");
     ASSERT_NE(row, nullptr);
     click(row);
     ASSERT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400001"; }, 5000)) << dscTitle().toStdString();
@@ -716,7 +804,195 @@ TEST_F(ShipInDistress, AfterEndTheStandingAlarmsStayInView)
     ASSERT_TRUE(testsupport::waitFrames(window, 4));
     testsupport::screenshotIfAsked(window, "targets-table-after-end");
     for (const char* alarm : {"257000009", "257400002"})
-        EXPECT_TRUE(inSight(alarm)) << alarm << " in sight after the End";
+        EXPECT_TRUE(tableRowsInSight().contains(alarm)) << alarm << " in sight after the End";
+}
+
+// The officer chooses the ferry in the targets table and sorts by every caption in sight, one
+// press putting the ferry's row last, by mouse at the desk and by finger on a touch screen: the
+// rows of the ships in distress, whose alarms stand, stay in view through every sort, whatever row
+// is chosen; the chosen row shows beside them where both fit.
+TEST_F(ShipInDistress, TheAlarmRowsStayInViewThroughEverySort)
+{
+    reportTraffic();
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
+    ASSERT_NO_FATAL_FAILURE(hear({kSecondDistressCall}));
+    const QString ferry = "257000009";
+    for (const ConsoleLayout& layout : kConsoleLayouts) {
+        SCOPED_TRACE(layout.name());
+        ASSERT_TRUE(showAt(layout));
+        auto* page = qobject_cast<QQuickItem*>(
+            testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"));
+        ASSERT_NE(page, nullptr);
+        QObject* view = page->property("view").value<QObject*>();
+        QObject* model = page->property("model").value<QObject*>();
+        ASSERT_TRUE(view && model);
+        ASSERT_TRUE(testsupport::waitFor([&] { return tableView()->rowCount() == 17; }, 5000));
+        auto* list = item("targetsTable")->property("flickableItem").value<QQuickItem*>();
+        QQuickItem* headers = list ? list->property("headerItem").value<QQuickItem*>() : nullptr;
+        ASSERT_NE(headers, nullptr);
+        const auto ascending = [&] {
+            bool asc = false;
+            QMetaObject::invokeMethod(view, "isSortAsc", Q_RETURN_ARG(bool, asc));
+            return asc;
+        };
+        // A press on the caption where it shows, the order it gives drawn.
+        const auto pressCaption = [&](QQuickItem* caption) {
+            const int column = view->property("sortColumn").toInt();
+            const bool asc = ascending();
+            press(caption, layout.touch);
+            EXPECT_TRUE(testsupport::waitFor(
+                [&] { return view->property("sortColumn").toInt() != column || ascending() != asc; }, 3000))
+                << "sorted";
+            EXPECT_TRUE(testsupport::waitFrames(window, 3));
+        };
+        const auto alarmsInView = [&] {
+            const QStringList shown = tableRowsInSight();
+            return shown.contains("257400001") && shown.contains("257400002");
+        };
+        QQuickItem* name = testsupport::itemWithText(headers, "Name");
+        ASSERT_NE(name, nullptr);
+        // By name the other way: the ferry's row comes just below the alarms; the officer chooses it.
+        while (view->property("sortColumn").toInt() != 2 || ascending())
+            ASSERT_NO_FATAL_FAILURE(pressCaption(name));
+        ASSERT_NE(numberCellInSight(ferry), nullptr) << tableRowsInSight().join(' ').toStdString();
+        press(numberCellInSight(ferry), layout.touch);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return model->property("selectedRow").toInt() == tableRowOf(ferry) && tableRowOf(ferry) >= 0; },
+            3000));
+        ASSERT_TRUE(testsupport::waitFrames(window, 3));
+        EXPECT_TRUE(alarmsInView()) << tableRowsInSight().join(' ').toStdString();
+
+        // By name: the ferry's row last, out of the view that shows the alarms.
+        pressCaption(name);
+        ASSERT_EQ(tableRowOf(ferry), 16);
+        testsupport::screenshotIfAsked(window, ("targets-table-chosen-last-" + layout.name()).c_str());
+        EXPECT_TRUE(alarmsInView()) << "chosen row last: " << tableRowsInSight().join(' ').toStdString();
+
+        // Every caption in sight, each both ways.
+        const QStringList captions{"\u2116", "Alarm", "Name", "Call sign", "Distance", "Bearing", "CPA",
+                                   "TCPA",   "COG",   "SOG",  "HDG",       "LAT",      "LON",     "Source"};
+        for (const QString& text : captions) {
+            QQuickItem* caption = testsupport::itemWithText(headers, text);
+            if (!caption || testsupport::shownRect(caption).isEmpty())
+                continue;
+            for (int twice = 0; twice < 2; ++twice) {
+                SCOPED_TRACE(text.toStdString() + (twice ? " again" : ""));
+                pressCaption(caption);
+                const QStringList shown = tableRowsInSight();
+                EXPECT_TRUE(alarmsInView())
+                    << "ferry in row " << tableRowOf(ferry) << "; in view " << shown.join(' ').toStdString();
+                EXPECT_EQ(model->property("selectedRow").toInt(), tableRowOf(ferry)) << "the ferry stays chosen";
+                if (tableRowOf(ferry) < shown.size()) {
+                    EXPECT_TRUE(shown.contains(ferry)) << "the chosen row where it fits beside the alarms";
+                }
+            }
+        }
+        item("basement")->setProperty("opened", false);
+    }
+}
+
+// A target behind a warning (an AIS-SART lost) is on the warning's face across its whole row, as
+// one in an alarm is on the alarm's: no part of it reads as an alarm. The chosen row's frame goes
+// round every cell of it, and every text of a marked row reads on its face, in every palette, at
+// the desk and on a touch screen.
+TEST_F(ShipInDistress, AMarkedRowIsOneFaceAndTheChosenOneIsFramedAcross)
+{
+    aisReport(970570001, {}, kSart, ATK_Sart);
+    aisReport(257000009, "SKARVEL FERRY", QGeoCoordinate(54.02, 3.05));
+    env.alerts->raise(env.alerts->createKey("", "Lost970570001", 3052), korvel::bam::Warning, korvel::bam::CategoryB,
+                      L"Lost target", L"Lost target 970570001", L"Lost target 970570001");
+    env.alerts->raise(env.alerts->createKey("", "CPA257000009", 3050), korvel::bam::Alarm, korvel::bam::CategoryA,
+                      L"CPA/TCPA", L"Dangerous target 257000009 SKARVEL FERRY",
+                      L"Dangerous target 257000009 SKARVEL FERRY");
+    QObject* style = nullptr;
+    for (QObject* found : window->findChildren<QObject*>())
+        if (!style && found->property("colorChosenRowFrame").isValid())
+            style = found;
+    ASSERT_NE(style, nullptr);
+    QObject* faces = style->property("alertMostDangerousWidget").value<QObject*>();
+    ASSERT_NE(faces, nullptr);
+    struct Marked
+    {
+        QString number;
+        const char* face;
+    };
+    const std::vector<Marked> marked{{"970570001", "colorWarning"}, {"257000009", "colorAlarm"}};
+    for (const ConsoleLayout& layout : kConsoleLayouts) {
+        SCOPED_TRACE(layout.name());
+        ASSERT_TRUE(showAt(layout));
+        auto* page = qobject_cast<QQuickItem*>(
+            testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"));
+        ASSERT_NE(page, nullptr);
+        QObject* model = page->property("model").value<QObject*>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                return tableView()->rowCount() == 2 &&
+                       tableCell(0, korvel::ecs::gui::TargetsTableModel::DangerousRole).toBool() &&
+                       tableCell(1, korvel::ecs::gui::TargetsTableModel::DangerousRole).toBool();
+            },
+            5000));
+        auto* list = item("targetsTable")->property("flickableItem").value<QQuickItem*>();
+        QQuickItem* headers = list ? list->property("headerItem").value<QQuickItem*>() : nullptr;
+        QQuickItem* captions = headers ? headers->property("headerRow").value<QQuickItem*>() : nullptr;
+        ASSERT_NE(captions, nullptr);
+        const QRect shownList = testsupport::shownRect(list);
+        for (const Marked& row : marked) {
+            SCOPED_TRACE(row.number.toStdString());
+            ASSERT_NE(numberCellInSight(row.number), nullptr);
+            press(numberCellInSight(row.number), layout.touch);
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return model->property("selectedRow").toInt() == tableRowOf(row.number); }, 3000));
+            const char* const palettes[] = {"day", "dusk", "night"};
+            for (int palette = 0; palette < 3; ++palette) {
+                SCOPED_TRACE(palettes[palette]);
+                ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, palette, false);
+                ASSERT_TRUE(testsupport::waitFrames(window, 3));
+                testsupport::screenshotIfAsked(window, ("targets-table-marked-" + row.number.toStdString() + "-" +
+                                                        layout.name() + "-" + palettes[palette])
+                                                           .c_str());
+                const QImage shot = window->grabWindow();
+                const QColor face = faces->property(row.face).value<QColor>();
+                const QColor frame = style->property("colorChosenRowFrame").value<QColor>();
+                const QRectF cells = distressRect(numberCellInSight(row.number));
+                // Each column in sight: the frame on the row's edges; the face beside the end of a
+                // captioned column's text (a button has its own).
+                for (QQuickItem* column : captions->childItems()) {
+                    const QRect across = testsupport::shownRect(column) & shownList;
+                    if (!column->isVisible() || across.width() < 8)
+                        continue;
+                    std::vector<QQuickItem*> caption;
+                    distressTexts(column, caption);
+                    const QPoint end(across.right() - 3, int(cells.center().y()));
+                    if (!caption.empty() && shownList.contains(distressRect(column).toAlignedRect())) {
+                        EXPECT_TRUE(testsupport::similarColour(shot.pixelColor(end), face, 24))
+                            << "face at x " << end.x() << ": " << shot.pixelColor(end).name().toStdString() << ", not "
+                            << face.name().toStdString();
+                    }
+                    for (const int edge : {int(cells.top()) + 1, int(cells.bottom()) - 1}) {
+                        const QPoint at(across.center().x(), edge);
+                        EXPECT_TRUE(testsupport::similarColour(shot.pixelColor(at), frame, 24))
+                            << "frame at " << at.x() << "," << at.y() << ": "
+                            << shot.pixelColor(at).name().toStdString();
+                    }
+                }
+                // Every cell's text of the row reads on its face.
+                QQuickItem* loader = numberCellInSight(row.number)->parentItem();
+                QQuickItem* rowCells = loader ? loader->parentItem() : nullptr;
+                ASSERT_NE(rowCells, nullptr);
+                for (QQuickItem* cell : rowCells->childItems()) {
+                    QQuickItem* text = cell->childItems().value(0);
+                    if (!text || !text->inherits("QQuickText") || text->property("text").toString().isEmpty() ||
+                        (testsupport::shownRect(text) & shownList).isEmpty())
+                        continue;
+                    EXPECT_GE(testsupport::textContrast(shot, text), 4.5)
+                        << text->property("text").toString().toStdString();
+                }
+            }
+            ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
+        }
+        item("basement")->setProperty("opened", false);
+    }
 }
 
 // The alert list: the row of a distress and that of the AIS-SART go to their targets as the

@@ -144,6 +144,7 @@ TolvekTableView {
         onTriggered: table.settle(table.pendingRow, table.pendingModifiers)
     }
     rowDelegate: Rectangle {
+        id: rowFace
         objectName: "tableRow"
         readonly property var mark: typeof table.rowMark === "function" ? table.rowMark(styleData.row) : undefined
         height: Math.max(30 * sdkView.sf, styles.touchTarget)
@@ -159,6 +160,9 @@ TolvekTableView {
             onPressed: if (!styles.touch) table.press(styleData.row, mouse.modifiers)
             onTapped: if (styles.touch) table.press(styleData.row, modifiers)
         }
-        SelectionFrame { visible: table.isRowSelected(styleData.row) }
+        SelectionFrame {
+            visible: table.isRowSelected(styleData.row)
+            rowFace: rowFace
+        }
     }
 }

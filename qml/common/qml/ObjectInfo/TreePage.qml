@@ -29,9 +29,13 @@ TreeViewZintra {
     selectionMode: C1.SelectionMode.SingleSelection
     selection: ItemSelectionModel { model: tree.model }
     rowDelegate: Rectangle {
+        id: rowFace
         height: tree.rowHeight
         color: styleData.selected ? styles.controls.colorBackgroundHighlighted : "transparent"
-        SelectionFrame { visible: styleData.selected }
+        SelectionFrame {
+            visible: styleData.selected
+            rowFace: rowFace
+        }
     }
     onDoubleClicked: {
         if (isExpanded(index))

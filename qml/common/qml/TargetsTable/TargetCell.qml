@@ -2,22 +2,16 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "qrc:/common/qml/Components"
 
-// A cell of the targets table, kept apart from the next column; for a target behind a standing
-// alert on its priority's colour (an alarm's, a warning's), as the alert list shows an alert.
+// A cell of the targets table, kept apart from the next column. Its row's face (the table's
+// `rowMark`) and a chosen row's frame lie under it: a face of the cell's own would hide them.
 TableColumnDelegateZintra {
-    property bool dangerous: false
-    // The highest priority of the alerts about the row's target.
-    property int priority: 2
-    readonly property color face: priority === 1 ? styles.alertMostDangerousWidget.colorWarning
-                                                  : styles.alertMostDangerousWidget.colorAlarm
+    // The face of the row of a target behind a standing alert, undefined for any other: the
+    // text reads on it.
+    property var face: undefined
 
     rightPadding: 8 * sdkView.sf
-    color: dangerous ? styles.textOn(face)
-                     : selected ? styles.tableWidget.colorTextHighlighted : styles.tableWidget.colorText
-    background: Rectangle {
-        visible: dangerous
-        color: face
-    }
+    color: face !== undefined ? styles.textOn(face)
+                              : selected ? styles.tableWidget.colorTextHighlighted : styles.tableWidget.colorText
     // A text cut short by its column names itself whole under the pointer.
     ToolTip.visible: hover.hovered && truncated
     ToolTip.text: text

@@ -1,9 +1,11 @@
 import QtQuick 2.15
+import QtQml 2.15
 import QtQuick.Controls 1.4 as C1
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Controls"
 import "qrc:/common/qml/Voyage"
+import "qrc:/common/qml/AlertsManager"
 import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
 
 // The targets table of the bottom panel: every AIS, ARPA and DSC target, sortable by every
@@ -11,8 +13,8 @@ import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
 // page lists a target's attributes. Targets behind a standing alert (a ship in distress, an
 // AIS-SART, a dangerous target, a lost one) head the table on the alert's colour, saying why.
 // The frame and the row's buttons go with the selected target through every re-sort, and the
-// view keeps its row in sight, but for a row that moves by itself: that takes no standing alarm
-// out of sight. The figures taken from own ship (distance, bearing, CPA, TCPA), and the detail
+// view keeps its row in sight as far as the rows of the standing alerts stay in sight: where both
+// cannot show, those rows win. The figures taken from own ship (distance, bearing, CPA, TCPA), and the detail
 // page's, follow each move of own ship whatever the refresh chosen, which brings new and gone
 // targets.
 PageFrame {
@@ -59,9 +61,10 @@ PageFrame {
         return view && row >= 0 && row < view.rowCount() ? view.data(view.index(row, 0), role) : undefined
     }
     function dangerousAt(row, revision) { return roleAt(row, 274) === true }
-    function alarmPriorityAt(row, revision) {
-        var priority = roleAt(row, 278)
-        return priority === undefined ? -1 : priority
+    // The face of a row whose target a standing alert is about: the colour of the highest priority
+    // among those alerts, as the alert list shows an alert; undefined for any other row.
+    function faceAt(row, revision) {
+        return dangerousAt(row) ? alertFaces.priorityColor(roleAt(row, 278)) : undefined
     }
     // The rows of the targets in an alarm or a warning: the first ones.
     function alarmRows() {
@@ -69,10 +72,6 @@ PageFrame {
         while (view && rows < view.rowCount() && dangerousAt(rows))
             ++rows
         return rows
-    }
-    // The target of a row, whichever row it takes.
-    function targetAt(row) {
-        return row < 0 ? "" : String(roleAt(row, 272)) + " " + String(roleAt(row, 269))
     }
     // A press on a caption sorts by it (again: the other way); the arrow then shows the order in
     // force, also after a press on a column the table does not sort by (the row buttons').
@@ -129,12 +128,11 @@ PageFrame {
         target: page.model
         function onTargetDetailedInfoChanged(info) { page.details = info }
         // Wherever the selected target's row went (a sort, new values, a pick on the chart), the
-        // frame goes with it and the view shows it; where the same target's row moved by itself
-        // with the alarms in sight, they stay in sight.
+        // frame goes with it and the view shows it as far as the alarms stay in sight.
         function onSelectedRowChanged() {
             var row = page.model.selectedRow
             table.selectRow(row)
-            table.reveal(row, table.alarmsInSight && page.targetAt(row) === table.revealedTarget)
+            table.reveal(row)
         }
     }
     // Once for the values of one pass (a fix comes in more than one sentence).
@@ -147,12 +145,6 @@ PageFrame {
     }
     Connections {
         target: page.view
-        // Before the rows move and the view goes after the selected one: the alarms were in
-        // sight when the view was at its top.
-        function onLayoutAboutToBeChanged() { table.alarmsInSight = table.atTop }
-        function onRowsAboutToBeInserted() { table.alarmsInSight = table.atTop }
-        function onRowsAboutToBeRemoved() { table.alarmsInSight = table.atTop }
-        function onModelAboutToBeReset() { table.alarmsInSight = table.atTop }
         function onDataChanged() { ++page.revision }
         function onLayoutChanged() { ++page.revision }
         function onRowsInserted() { ++page.revision }
@@ -231,6 +223,7 @@ PageFrame {
         }
     }
     VoyageSource { id: units }
+    AlertSource { id: alertFaces; model: null }
 
     ColumnLayout {
         anchors.fill: parent
@@ -273,10 +266,8 @@ PageFrame {
             Layout.fillHeight: true
             model: page.view
             sortIndicatorVisible: true
-            // A row in an alarm on the alarm's face from end to end, however far it is scrolled.
-            rowMark: function (row) {
-                return page.dangerousAt(row, page.revision) ? styles.alertMostDangerousWidget.colorAlarm : undefined
-            }
+            // A row in an alarm or a warning on its face from end to end, however far it is scrolled.
+            rowMark: function (row) { return page.faceAt(row, page.revision) }
             onSortIndicatorColumnChanged: page.headerPressed(sortIndicatorColumn)
             onSortIndicatorOrderChanged: page.headerPressed(sortIndicatorColumn)
             // The frame is the model's selection, whatever the click did to the view's own.
@@ -288,17 +279,14 @@ PageFrame {
             }
             // The row whole in sight below the header, the view's top on a row's edge (at the
             // end too, where an empty row's room may show below the last); with no row, the top
-            // of the table. The view's own scroll to its current row may come after: placed
-            // again once that is done.
+            // of the table. While rows of standing alerts lead the table, no placement takes one
+            // of them out of sight: the view stays where it stands while the row shows whole
+            // there (the officer may have scrolled them away himself), else it goes to the top,
+            // whatever row that leaves out; the chart and the target's own page show the
+            // selected target. Placed again once the header has its height.
             property int revealed: -1
-            property string revealedTarget: ""
-            // The alarms stay in sight while the revealed row is one that moved by itself.
-            property bool keepAlarms: false
-            property bool alarmsInSight: true
-            function reveal(row, moved) {
+            function reveal(row) {
                 revealed = row
-                revealedTarget = page.targetAt(row)
-                keepAlarms = moved === true
                 place()
                 Qt.callLater(place)
             }
@@ -314,7 +302,9 @@ PageFrame {
                 var high = Math.max(low, below(list.originY + list.contentHeight - list.height))
                 var whole = function(y) { return row * step >= y + header - 0.5 && (row + 1) * step <= y + list.height + 0.5 }
                 var y = list.contentY
-                if (row < 0 || row >= rowCount)
+                if (page.alarmRows() > 0)
+                    y = row >= 0 && row < rowCount && whole(y) ? y : low
+                else if (row < 0 || row >= rowCount)
                     y = low
                 else if (row * step < y + header)
                     y = row * step - header
@@ -322,9 +312,15 @@ PageFrame {
                     y = below((row + 1) * step - list.height)
                 else
                     y = whole(above(y)) ? above(y) : below(y)
-                if (keepAlarms && page.alarmRows() > 0)
-                    y = low
                 list.contentY = Math.max(low, Math.min(y, high))
+            }
+            // Only the page places the view: the list's own move to its current row would take
+            // the alarms out of sight.
+            Binding {
+                target: table.flickableItem
+                property: "highlightFollowsCurrentItem"
+                value: false
+                restoreMode: Binding.RestoreBindingOrValue
             }
 
             // The header takes its height after the first rows are laid out: a view at its top
@@ -350,8 +346,7 @@ PageFrame {
                 delegate: TargetCell {
                     objectName: "numberCell"
                     textFormat: Text.PlainText
-                    dangerous: page.dangerousAt(styleData.row, page.revision)
-                    priority: page.alarmPriorityAt(styleData.row, page.revision)
+                    face: page.faceAt(styleData.row, page.revision)
                 }
             }
             // Why the target is in an alarm.
@@ -360,8 +355,7 @@ PageFrame {
                 delegate: TargetCell {
                     objectName: "alarmCell"
                     textFormat: Text.PlainText
-                    dangerous: page.dangerousAt(styleData.row, page.revision)
-                    priority: page.alarmPriorityAt(styleData.row, page.revision)
+                    face: page.faceAt(styleData.row, page.revision)
                     text: styleData.value === undefined ? "" : styleData.value
                 }
             }
@@ -369,55 +363,87 @@ PageFrame {
                 role: "NameRole"; title: page.tr("Name"); width: 140 * sdkView.sf
                 delegate: TargetCell {
                     textFormat: Text.PlainText
-                    dangerous: page.dangerousAt(styleData.row, page.revision)
-                    priority: page.alarmPriorityAt(styleData.row, page.revision)
+                    face: page.faceAt(styleData.row, page.revision)
                     text: styleData.value === undefined ? "" : styleData.value
                 }
             }
             C1.TableViewColumn {
                 role: "CallSignRole"; title: page.tr("Call sign"); width: 80 * sdkView.sf
-                delegate: TargetCell { textFormat: Text.PlainText; text: styleData.value === undefined ? "" : styleData.value }
+                delegate: TargetCell {
+                    textFormat: Text.PlainText
+                    face: page.faceAt(styleData.row, page.revision)
+                    text: styleData.value === undefined ? "" : styleData.value
+                }
             }
             FigureColumn {
                 role: "DistRole"; title: page.tr("Distance"); figureWidth: page.distanceWidth
-                delegate: TargetCell { text: Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData) }
+                delegate: TargetCell {
+                    face: page.faceAt(styleData.row, page.revision)
+                    text: Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData)
+                }
             }
             FigureColumn {
                 role: "BrgRole"; title: page.tr("Bearing"); figureWidth: page.courseWidth(title)
-                delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
+                delegate: TargetCell {
+                    face: page.faceAt(styleData.row, page.revision)
+                    text: Format.course({ v: styleData.value }, "v", page.noData)
+                }
             }
             FigureColumn {
                 role: "CpaRole"; title: "CPA"; figureWidth: page.cpaWidth
                 delegate: TargetCell {
+                    face: page.faceAt(styleData.row, page.revision)
                     text: styleData.value === -1 ? "---"
                                                  : Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData)
                 }
             }
             FigureColumn {
                 role: "TcpaRole"; title: "TCPA"; figureWidth: page.tcpaWidth
-                delegate: TargetCell { objectName: "tcpaCell"; text: styleData.value === undefined ? page.noData : styleData.value }
+                delegate: TargetCell {
+                    objectName: "tcpaCell"
+                    face: page.faceAt(styleData.row, page.revision)
+                    text: styleData.value === undefined ? page.noData : styleData.value
+                }
             }
             FigureColumn {
                 role: "CogRole"; title: "COG"; figureWidth: page.courseWidth(title)
-                delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
+                delegate: TargetCell {
+                    face: page.faceAt(styleData.row, page.revision)
+                    text: Format.course({ v: styleData.value }, "v", page.noData)
+                }
             }
             FigureColumn {
                 role: "SogRole"; title: "SOG"; figureWidth: page.speedWidth
-                delegate: TargetCell { text: Format.speed({ v: styleData.value }, "v", units.speedUnit, page.noData) }
+                delegate: TargetCell {
+                    face: page.faceAt(styleData.row, page.revision)
+                    text: Format.speed({ v: styleData.value }, "v", units.speedUnit, page.noData)
+                }
             }
             FigureColumn {
                 role: "HdgRole"; title: "HDG"; figureWidth: page.courseWidth(title)
-                delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
+                delegate: TargetCell {
+                    face: page.faceAt(styleData.row, page.revision)
+                    text: Format.course({ v: styleData.value }, "v", page.noData)
+                }
             }
             FigureColumn {
                 role: "LatRole"; title: page.tr("LAT"); figureWidth: page.latWidth
-                delegate: TargetCell { text: styleData.value === undefined ? page.noData : styleData.value }
+                delegate: TargetCell {
+                    face: page.faceAt(styleData.row, page.revision)
+                    text: styleData.value === undefined ? page.noData : styleData.value
+                }
             }
             FigureColumn {
                 role: "LonRole"; title: page.tr("LON"); figureWidth: page.lonWidth
-                delegate: TargetCell { text: styleData.value === undefined ? page.noData : styleData.value }
+                delegate: TargetCell {
+                    face: page.faceAt(styleData.row, page.revision)
+                    text: styleData.value === undefined ? page.noData : styleData.value
+                }
             }
-            C1.TableViewColumn { role: "SourceRole"; title: page.tr("Source"); width: 70 * sdkView.sf }
+            C1.TableViewColumn {
+                role: "SourceRole"; title: page.tr("Source"); width: 70 * sdkView.sf
+                delegate: TargetCell { face: page.faceAt(styleData.row, page.revision) }
+            }
             C1.TableViewColumn {
                 role: "HasDetailedInfoRole"; title: ""; width: 40 * sdkView.sf
                 delegate: ButtonZintra {

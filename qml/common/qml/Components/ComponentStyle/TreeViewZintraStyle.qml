@@ -77,11 +77,15 @@ TreeViewStyle {
     }
     // A row is what a finger touches: 9 mm on a touch screen.
     rowDelegate: Rectangle {
+        id: rowFace
         objectName: "tableRow"
         height: Math.max(30 * sdkView.sf, styles.touchTarget)
         color: styleData.selected ? styles.tableWidget.colorRowBackgroundHighlighted
                                   : styleData.alternate ? styles.tableWidget.colorRowBackgroundFirst
                                                         : styles.tableWidget.colorRowBackgroundSecond
-        SelectionFrame { visible: styleData.selected }
+        SelectionFrame {
+            visible: styleData.selected
+            rowFace: rowFace
+        }
     }
 }
