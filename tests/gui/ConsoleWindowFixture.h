@@ -207,6 +207,32 @@ protected:
         }
         return route;
     }
+    // An AIS target reported to the engine, still at `at`.
+    void aisReport(unsigned long mmsi, const QString& name, const QGeoCoordinate& at, int kind = ATK_ClassA,
+                   int status = 15) const
+    {
+        sim::InjectedTarget t;
+        t.id = mmsi;
+        t.kind = kind;
+        t.name = name;
+        t.position = at;
+        t.cog = 90.0;
+        t.sog = 0.0;
+        t.status = status;
+        env.sdk->fakeTargets().inject(t);
+    }
+    // Every text shown below `root`, in its visible items.
+    static void shownTexts(QQuickItem* root, std::vector<QQuickItem*>& texts)
+    {
+        for (QQuickItem* child : root->childItems()) {
+            if (!child->isVisible() || child->opacity() <= 0.0)
+                continue;
+            if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
+                texts.push_back(child);
+            shownTexts(child, texts);
+        }
+    }
+
     QQuickItem* item(const QString& name) const
     {
         return testsupport::quickItems(window->contentItem(), name).value(0);

@@ -67,18 +67,6 @@ int distressPixels(const QImage& image, QPoint at, int half, const QColor& colou
     return count;
 }
 
-// Every text shown below `root`.
-void distressTexts(QQuickItem* root, std::vector<QQuickItem*>& texts)
-{
-    for (QQuickItem* child : root->childItems()) {
-        if (!child->isVisible() || child->opacity() <= 0.0)
-            continue;
-        if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
-            texts.push_back(child);
-        distressTexts(child, texts);
-    }
-}
-
 // Where a text's letters are across: a label wider than its words reaches past them, and one
 // that neither wraps nor elides draws past its own width.
 QRectF distressInk(const QQuickItem* text)
@@ -151,20 +139,6 @@ protected:
             if (tableCell(r, korvel::ecs::gui::TargetsTableModel::NumberRole).toString() == number)
                 return r;
         return -1;
-    }
-    // An AIS target reported to the engine.
-    void aisReport(unsigned long mmsi, const QString& name, const QGeoCoordinate& at, int kind = ATK_ClassA,
-                   int status = 15) const
-    {
-        sim::InjectedTarget t;
-        t.id = mmsi;
-        t.kind = kind;
-        t.name = name;
-        t.position = at;
-        t.cog = 90.0;
-        t.sog = 0.0;
-        t.status = status;
-        env.sdk->fakeTargets().inject(t);
     }
     // The AIS-SART ahead sending as active: the engine's next pass raises its alarm.
     void activeSart() const
@@ -392,7 +366,7 @@ TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
         ASSERT_TRUE(testsupport::waitFor(
             [&] {
                 std::vector<QQuickItem*> texts;
-                distressTexts(page, texts);
+                shownTexts(page, texts);
                 return std::any_of(texts.begin(), texts.end(), [](QQuickItem* t) {
                     return t->property("text").toString().contains("km/h") ||
                            t->property("text").toString().contains("kn");
@@ -402,7 +376,7 @@ TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
         testsupport::waitFrames(window, 3);
         testsupport::screenshotIfAsked(window, ("distress-dsc-page-" + layout.name()).c_str());
         std::vector<QQuickItem*> texts;
-        distressTexts(page, texts);
+        shownTexts(page, texts);
         const auto [clipLeft, clipRight] = distressAcross(page);
         const double pageLeft = std::max(clipLeft, distressRect(page).left());
         const double pageRight = std::min(clipRight, distressRect(page).right());
@@ -437,7 +411,7 @@ TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
         testsupport::waitFrames(window, 3);
         const QImage shot = window->grabWindow();
         std::vector<QQuickItem*> texts;
-        distressTexts(dscPage(), texts);
+        shownTexts(dscPage(), texts);
         for (QQuickItem* text : texts) {
             if (testsupport::shownRect(text).isEmpty())
                 continue;

@@ -35,29 +35,6 @@ namespace {
 
 using korvel::ecs::settings::EcsSettings;
 
-// Every text shown below `root`, in its visible items.
-void sidePageTexts(QQuickItem* root, std::vector<QQuickItem*>& texts)
-{
-    for (QQuickItem* child : root->childItems()) {
-        if (!child->isVisible() || child->opacity() <= 0.0)
-            continue;
-        if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
-            texts.push_back(child);
-        sidePageTexts(child, texts);
-    }
-}
-
-// The shown text below `root` that starts with `start`, or null.
-QQuickItem* sidePageText(QQuickItem* root, const QString& start)
-{
-    std::vector<QQuickItem*> texts;
-    sidePageTexts(root, texts);
-    for (QQuickItem* text : texts)
-        if (text->property("text").toString().startsWith(start))
-            return text;
-    return nullptr;
-}
-
 // The whole item shows in the window: no clip of an item it lies in cuts it.
 bool wholeInView(QQuickItem* item)
 {
@@ -78,6 +55,17 @@ class SidePages : public DscConsoleTest
 protected:
     SidePages() : DscConsoleTest(true) {}
 
+    // The shown text below `root` that starts with `start`, or null.
+    static QQuickItem* sidePageText(QQuickItem* root, const QString& start)
+    {
+        std::vector<QQuickItem*> texts;
+        shownTexts(root, texts);
+        for (QQuickItem* text : texts)
+            if (text->property("text").toString().startsWith(start))
+                return text;
+        return nullptr;
+    }
+
     QQuickItem* dscPage() const { return item("DSC target"); }
     QString dscTitle() const { return item("uswTitle")->property("text").toString(); }
     // The ship in distress selected by a finger on the banner, its page beside the chart with
@@ -97,20 +85,6 @@ protected:
             5000))
             << "the bearing from own ship";
         ASSERT_TRUE(testsupport::waitFrames(window));
-    }
-    // An AIS target reported to the engine.
-    void aisReport(unsigned long mmsi, const QString& name, const QGeoCoordinate& at, int kind = ATK_ClassA,
-                   int status = 15) const
-    {
-        sim::InjectedTarget t;
-        t.id = mmsi;
-        t.kind = kind;
-        t.name = name;
-        t.position = at;
-        t.cog = 90.0;
-        t.sog = 0.0;
-        t.status = status;
-        env.sdk->fakeTargets().inject(t);
     }
     // Selected as a click on its mark selects it.
     void selectTarget(int type, unsigned long id) const
@@ -169,15 +143,16 @@ TEST_F(SidePagesUnderWay, TheDscFiguresAndEndDistressNeedNoSwipe)
 TEST_F(SidePagesUnderWay, ABannerTapLeavesTheDscPageWhereTheFingerPutIt)
 {
     ASSERT_NO_FATAL_FAILURE(selectTheShipInDistress());
-    QQuickItem* page = dscPage();
-    QQuickItem* last = sidePageText(page, "Source");
+    QQuickItem* last = sidePageText(dscPage(), "Source");
     ASSERT_NE(last, nullptr);
-    // Where the row lies in the page: the panel above may grow as the chart moves.
-    const auto at = [&] { return last->mapToItem(page, QPointF()).y(); };
+    // Where the row lies in the side pages' room, whatever scrolls it: the panel above may grow as
+    // the chart moves.
+    QQuickItem* room = item("sidePages");
+    const auto at = [&] { return last->mapToItem(room, QPointF()).y(); };
     const double before = at();
-    const QRect room = testsupport::shownRect(item("sidePages"));
-    const QPoint from(room.center().x(), room.bottom() - 8);
-    swipe(from, QPoint(from.x(), room.top() + 8));
+    const QRect shown = testsupport::shownRect(room);
+    const QPoint from(shown.center().x(), shown.bottom() - 8);
+    swipe(from, QPoint(from.x(), shown.top() + 8));
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             testsupport::waitFrames(window, 1);
