@@ -1,7 +1,7 @@
 // The targets table's refresh with the proxy's sort on the GUI thread, as the page's one-second
-// timer runs it: 2,000 AIS, 50 ARPA and 20 DSC targets, sorted by name, by CPA and by distance (worked
-// out from own ship at each read). Goal: within one frame (16 ms). The engine's attribute reads per refresh are counted: the cells read the
-// engine each time the view or the sort asks.
+// timer runs it, and its re-sort at each fix of own ship, as the page follows it: 2,000 AIS, 50
+// ARPA and 20 DSC targets, sorted by name, by CPA and by distance (worked out from own ship).
+// Goal: within one frame (16 ms). The engine's attribute reads per pass are counted.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "common/HostFixture.h"
 #include "core/Lookup.h"
 #include "sdk/IOwnShipManager.h"
+#include "sensors/OwnShip.h"
 #include "targets/Targets.h"
 #include "targets/TargetsTableModel.h"
 #include "targets/UswRadioStationHandler.h"
@@ -71,6 +72,11 @@ struct TrafficHost
     }
 };
 
+const char* sortLabel(int64_t column)
+{
+    return column == 2 ? "by name" : column == 6 ? "by CPA" : "by distance";
+}
+
 // range(0): the view column sorted by (2 name, 6 CPA, 4 distance).
 void BM_TargetsTableRefreshAndSort(benchmark::State& state)
 {
@@ -86,8 +92,36 @@ void BM_TargetsTableRefreshAndSort(benchmark::State& state)
         table.refresh();
     const double reads = double(sim::FakeTarget::attributeReads() - readsBefore);
     state.counters["engineReadsPerRefresh"] = reads / double(state.iterations());
-    state.SetLabel(state.range(0) == 2 ? "by name" : state.range(0) == 6 ? "by CPA" : "by distance");
+    state.SetLabel(sortLabel(state.range(0)));
 }
 BENCHMARK(BM_TargetsTableRefreshAndSort)->Arg(2)->Arg(6)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// A fix of own ship (through the module, as the intake gives it) and the page's answer to it: every
+// row's figures taken from own ship told again, the proxy re-sorting by them. range(0) as above.
+void BM_TargetsTableOwnShipMoved(benchmark::State& state)
+{
+    TrafficHost host;
+    TargetsTableModel table;
+    table.initialize(nullptr);
+    table.proxyModel()->setSortColumn(int(state.range(0)));
+    table.refresh();
+    korvel::ecs::vessel::OwnShip* ownShip = korvel::ecs::lookup::ownShip();
+    if (table.rowCount() != 2070 || !ownShip)
+        state.SkipWithError("the table does not hold every target, or no own ship");
+    else
+        ownShip->initialize();
+    const uint64_t readsBefore = sim::FakeTarget::attributeReads();
+    int fix = 0;
+    for (auto _ : state) {
+        // 0.1 NM north-east and back: the order by distance changes at each fix.
+        const double step = (++fix % 2) * 0.002;
+        ownShip->SetPosition(54.25 + step, 3.2 + step, 0, 0, 0, 0);
+        table.ownShipMoved();
+    }
+    const double reads = double(sim::FakeTarget::attributeReads() - readsBefore);
+    state.counters["engineReadsPerFix"] = reads / double(state.iterations());
+    state.SetLabel(sortLabel(state.range(0)));
+}
+BENCHMARK(BM_TargetsTableOwnShipMoved)->Arg(2)->Arg(6)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -321,16 +321,36 @@ bool FakeTarget::readFigure(int code, QVariant& value) const
     const OwnShipSnapshot own = m_link->ownShip();
     if (!validPosition(own.position))
         return false;
-    QGeoCoordinate position;
-    TargetMotion motion;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        position = m_position;
-        motion = m_motion;
-    }
     // The encounter only for the figures that need it: a row reads each figure apart.
     const bool encounter = (code == cpaCode || code == tcpaCode) && m_link->calculates(m_type);
-    const RelativeFigures f = relativeFigures(position, motion, own, encounter);
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    RelativeFigures f;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        KeptFigures& k = m_kept;
+        // Kept figures worked out with the encounter answer a read without it, never the other
+        // way, and never once the engine stops working encounters out for this kind.
+        const bool kept =
+            k.valid && (encounter ? k.encounter : !k.encounter || (code != cpaCode && code != tcpaCode)) &&
+            k.position == m_position && same(k.motion.cog, m_motion.cog) && same(k.motion.sog, m_motion.sog) &&
+            same(k.ownLatitude, own.position.latitude()) && same(k.ownLongitude, own.position.longitude()) &&
+            same(k.ownHeading, own.heading) && same(k.ownCog, own.cog) && same(k.ownSog, own.sog);
+        if (kept) {
+            f = k.figures;
+        } else {
+            f = relativeFigures(m_position, m_motion, own, encounter);
+            k = {true,
+                 encounter,
+                 own.position.latitude(),
+                 own.position.longitude(),
+                 own.heading,
+                 own.cog,
+                 own.sog,
+                 m_position,
+                 m_motion,
+                 f};
+        }
+    }
     double figure = kNoValue;
     if (code == TA_TrueBearing)
         figure = f.bearing;

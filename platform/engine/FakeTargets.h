@@ -150,6 +150,19 @@ private:
     mutable std::mutex m_mutex;
     QGeoCoordinate m_position;
     TargetMotion m_motion;
+    // The figures last worked out and what from: read again with own ship and the target where
+    // they were, they are answered without working them out anew (a view sorting by them, the
+    // messages keeping clear of every held target, read them many times between two fixes).
+    struct KeptFigures
+    {
+        bool valid = false;
+        bool encounter = false;
+        double ownLatitude = 0, ownLongitude = 0, ownHeading = 0, ownCog = 0, ownSog = 0;
+        QGeoCoordinate position;
+        TargetMotion motion;
+        RelativeFigures figures;
+    };
+    mutable KeptFigures m_kept;
     std::map<int, QVariant> m_attributes;
     std::map<int, QVariant> m_pinned;
     bool m_selected = false;

@@ -172,7 +172,7 @@ TolvekWindow {
     }
     // The position as the navigation data writes it, the distance in the distance unit; nothing
     // while the pointer is off the chart.
-    onCursorGeoPositionChanged: {
+    function showReadout(coordinate, bearingFromOwnship, distFromOwnship) {
         // Its three lines stay, empty, so that nothing in the panel moves.
         if (!coordinate.isValid) {
             rightPanel.cursorText = "\n\n"
@@ -185,6 +185,25 @@ TolvekWindow {
             .arg(isFinite(bearingFromOwnship) ? Methods.directionText(bearingFromOwnship, 1) + "\u00b0" : tr("N/D"))
             .arg(readout(km ? distFromOwnship * 1.852 : distFromOwnship, 2, km ? " " + tr("km") : " " + tr("NM")))
     }
+    // The pointer's own move is shown at once; own ship's fixes and the chart moving under a resting
+    // pointer (each fix, in true motion) on the display's pace, the newest, in the frame of the
+    // other sensor-driven values.
+    property var followedReadout: null
+    onCursorGeoPositionChanged: {
+        followedReadout = null
+        showReadout(coordinate, bearingFromOwnship, distFromOwnship)
+    }
+    onCursorReadoutFollowed: followedReadout = [coordinate, bearingFromOwnship, distFromOwnship]
+    Connections {
+        target: styles
+        function onPaced() {
+            var shown = sdkView.followedReadout
+            if (!shown)
+                return
+            sdkView.followedReadout = null
+            sdkView.showReadout(shown[0], shown[1], shown[2])
+        }
+    }
 
     Component.onCompleted: {
         readEcsSettings()
@@ -196,6 +215,7 @@ TolvekWindow {
     // The one style of the controls, and their fonts.
     Style {
         id: styles
+        objectName: "styles"
         palette: sdkView.palette
         sf: sdkView.sf
         touch: sdkView.touchScreen

@@ -684,14 +684,14 @@ void TolvekWindow::setCursorAt(IScene* scene, const QPointF& position)
     m_cursorItem = scene ? scene->item() : nullptr;
     m_cursorPixel = position;
     m_cursorPlace = QGeoCoordinate();
-    tellCursorReadout();
+    tellCursorReadout(false);
 }
 
 void TolvekWindow::setCursorGeoPosition(const QGeoCoordinate& position)
 {
     m_cursorItem = nullptr;
     m_cursorPlace = position;
-    tellCursorReadout();
+    tellCursorReadout(false);
 }
 
 QGeoCoordinate TolvekWindow::cursorPlace() const
@@ -706,7 +706,7 @@ QGeoCoordinate TolvekWindow::cursorPlace() const
     return QGeoCoordinate(geo.y(), geo.x());
 }
 
-void TolvekWindow::tellCursorReadout()
+void TolvekWindow::tellCursorReadout(bool followed)
 {
     const QGeoCoordinate place = cursorPlace();
     // Without a fix there is nothing to measure from: the read-out shows no value. An invalid
@@ -716,7 +716,10 @@ void TolvekWindow::tellCursorReadout()
     double distance = qQNaN();
     if (place.isValid() && !vessel::bearingDistanceFromOwnShip(place, bearing, distance))
         bearing = distance = qQNaN();
-    emit cursorGeoPositionChanged(place, bearing, distance);
+    if (followed)
+        emit cursorReadoutFollowed(place, bearing, distance);
+    else
+        emit cursorGeoPositionChanged(place, bearing, distance);
 }
 
 void TolvekWindow::scheduleCursorReadout()
@@ -729,7 +732,7 @@ void TolvekWindow::scheduleCursorReadout()
     postTo(this, [this] {
         m_cursorReadoutScheduled = false;
         if (m_cursorItem || m_cursorPlace.isValid())
-            tellCursorReadout();
+            tellCursorReadout(true);
     });
 }
 

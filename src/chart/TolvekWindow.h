@@ -136,7 +136,11 @@ public slots:
     void onEcsSettingsChanged(korvel::ecs::settings::EcsSettings::E_EcsSettings key, const QVariant& value);
 
 signals:
+    // The read-out where the pointer went: shown at once, with the frame the input draws anyway.
     void cursorGeoPositionChanged(QGeoCoordinate coordinate, double bearingFromOwnship, double distFromOwnship);
+    // The same read-out again, own ship or the chart under the resting pointer having moved: the
+    // window shows it on the display's pace with the other sensor-driven values.
+    void cursorReadoutFollowed(QGeoCoordinate coordinate, double bearingFromOwnship, double distFromOwnship);
     void showObjectSelectionMenu(QPointF pos, QStringList objects);
     void closeObjectSelectionMenu();
     void showEventEditWidget(QPointF pos, int number, QString name, QString text);
@@ -188,7 +192,7 @@ private:
     void followForCursorReadout();
     // The place the read-out names now (under the resting pointer, the chart as it lies now).
     QGeoCoordinate cursorPlace() const;
-    void tellCursorReadout();
+    void tellCursorReadout(bool followed);
 
     unsigned m_number = 0;
     IScene* m_mainScene = nullptr;

@@ -23,6 +23,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/ImageFile.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/IChartObject.h"
 #include "sdk/ISDKScene.h"
@@ -49,7 +50,7 @@ bool loadCursor(int palette, const QString& file, QCursor& cursor)
         folder = QStringLiteral("Dusk/");
     else if (palette == 2)
         folder = QStringLiteral("Night/");
-    QPixmap picture(kCursorRoot + folder + file);
+    QPixmap picture = QPixmap::fromImage(builtInImage(kCursorRoot + folder + file));
     if (picture.isNull())
         return false;
     picture = picture.scaled(kCursorSize, kCursorSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -7,11 +7,12 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QTextDocument>
 #include <QThreadPool>
+
+#include <cups/cups.h>
 
 #include <cstdio>
 #include <ctime>
@@ -132,6 +133,32 @@ QStringList waypointCells(const RouteDocumentInput& in, size_t n)
             secondsToString(n == 0 || last ? -1 : wp.stayTime),
             n == 0 || !scheduled ? kNoTime : localTime(in.schedule[n].eta),
             last || !scheduled ? kNoTime : localTime(in.schedule[n].etd)};
+}
+
+// One job of one PDF document for the print server's printer `name`, whose filters fit its pages
+// to the printer's paper; empty when the server took it, else the reason.
+QString printOnServer(const QString& name, const QString& title, const QByteArray& pdf)
+{
+    const QByteArray printer = name.toUtf8();
+    const QByteArray job = title.toUtf8();
+    const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), job.constData(), 0, nullptr);
+    if (id <= 0)
+        return QString::fromUtf8(cupsLastErrorString());
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.constData(), id, job.constData(), CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        const QString why = QString::fromUtf8(cupsLastErrorString());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), id, 0);
+        return why;
+    }
+    const bool written =
+        cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE;
+    // The request is ended whatever became of the write; a job not taken whole is cancelled.
+    const bool taken = cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (written && taken)
+        return QString();
+    const QString why = QString::fromUtf8(cupsLastErrorString());
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), id, 0);
+    return why;
 }
 
 }  // namespace
@@ -284,14 +311,14 @@ RoutePrintModel::RoutePrintModel(QObject* parent)
 
 RoutePrintModel::~RoutePrintModel()
 {
-    // One bound for both: a print server that never answers holds neither this end nor the
-    // application's.
-    m_printSupport.stop();
+    // Painting ends by itself, and hands its PDF to the printer's or the medium's thread first.
     m_pdf.stop();
-    // Painting ends by itself, and hands its PDF to the medium's thread before it does.
     m_pdf.wait(QDeadlineTimer(QDeadlineTimer::Forever));
+    // One bound for both: a print server or a medium that never answers holds neither this end
+    // nor the application's.
+    m_printSupport.stop();
     m_medium.stop();
-    const QDeadlineTimer deadline(PrintThread::kStopMs);
+    const QDeadlineTimer deadline(BoundedThread::kStopMs);
     m_printSupport.wait(deadline);
     m_medium.wait(deadline);
 }
@@ -307,11 +334,14 @@ bool RoutePrintModel::initialize()
 QVector<PrinterEntry> RoutePrintModel::systemPrinters()
 {
     QVector<PrinterEntry> entries;
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
-        const QString name = info.printerName();
-        entries.append({name, [name](QPrinter& printer) { printer.setPrinterName(name); }});
-    }
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        entries.append(systemPrinter(info.printerName()));
     return entries;
+}
+
+PrinterEntry RoutePrintModel::systemPrinter(const QString& name)
+{
+    return {name, [name](const QByteArray& pdf, const QString& title) { return printOnServer(name, title, pdf); }};
 }
 
 QStringList RoutePrintModel::getPrinterList()
@@ -333,7 +363,7 @@ void RoutePrintModel::updatePrinterLists()
     m_lookingUp = true;
     // Off the window's thread: the print server may take minutes to answer, or never.
     const PrinterSource source = m_printerSource;
-    m_printSupport.run([this, source]() -> PrintThread::Step {
+    m_printSupport.run([this, source]() -> BoundedThread::Step {
         QVector<PrinterEntry> found = source ? source() : QVector<PrinterEntry>();
         return [this, found = std::move(found)] { printersFound(found); };
     });
@@ -487,14 +517,13 @@ void RoutePrintModel::onPrintClicked()
         LOG_W << "print job already in progress";
         return;
     }
-    // The printer object is made on the print support thread: making one asks the print server
-    // for its default printer.
-    std::function<void(QPrinter&)> select;
+    PrinterEntry::Print printer;
     QString file;
+    const QString title = m_documentName + m_clock().toLocalTime().toString(QStringLiteral("dd.MM.yy_hh-mm-ss"));
     if (m_printerIndex >= 1) {
-        if (m_printerIndex > m_printers.size())
+        if (m_printerIndex > m_printers.size() || !m_printers[m_printerIndex - 1].print)
             return;
-        select = m_printers[m_printerIndex - 1].select;
+        printer = m_printers[m_printerIndex - 1].print;
     } else {
         IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
         if (!gui)
@@ -505,11 +534,10 @@ void RoutePrintModel::onPrintClicked()
         const QStringList media = list->mediaDirs();
         if (m_mediaIndex < 0 || m_mediaIndex >= media.size())
             return printFailure(tr("incorrect media index"), "bad index");
-        file = media[m_mediaIndex] + QDir::separator() + m_documentName +
-               m_clock().toLocalTime().toString(QStringLiteral("dd.MM.yy_hh-mm-ss"));
+        file = media[m_mediaIndex] + QDir::separator() + title;
     }
     setIsPrinting(true);
-    startJob(std::move(select), file);
+    startJob(std::move(printer), title, file);
 }
 
 namespace {
@@ -520,74 +548,64 @@ bool completePdf(const QByteArray& data)
     return data.startsWith("%PDF-") && data.right(64).trimmed().endsWith("%%EOF");
 }
 
-// The document laid out on the device's pages and painted; false when the device failed.
-bool printDocument(const QString& html, QPagedPaintDevice& device)
+// The document laid out on A4 pages and painted whole into a PDF in memory; empty when it is not
+// whole.
+QByteArray paintPdf(const QString& html, const QPageLayout& layout, int dpi)
 {
-    QTextDocument text;
-    text.setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
-    text.setHtml(html);
-    text.print(&device);
-    auto* printer = dynamic_cast<QPrinter*>(&device);
-    return !printer || printer->printerState() != QPrinter::Error;
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter device(&pdf);
+        device.setResolution(dpi);
+        device.setPageLayout(layout);
+        QTextDocument text;
+        text.setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
+        text.setHtml(html);
+        text.print(&device);
+    }
+    return completePdf(pdf.data()) ? pdf.data() : QByteArray();
 }
 
 }  // namespace
 
-void RoutePrintModel::startJob(std::function<void(QPrinter&)> select, const QString& file)
+void RoutePrintModel::startJob(PrinterEntry::Print printer, const QString& title, const QString& file)
 {
     const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Orientation(m_orientation), QMarginsF(8, 10, 8, 12),
                              QPageLayout::Millimeter);
-    // A printer's at the screen's resolution: the PDF's too, with no printer object, which would
-    // ask the print server for its default printer.
+    // At the screen's resolution, as a printer's; no printer object, which would ask the print
+    // server for its default printer.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int dpi = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
     // The job works on copies: a job left behind by the model's end touches nothing of it.
     const QString html = document();
-    const auto reported = [this](const QString& message) -> PrintThread::Step {
+    const auto reported = [this](const QString& message) -> BoundedThread::Step {
         return [this, message] {
             setIsPrinting(false);
             emit showInfo(message);
         };
     };
-    if (file.isEmpty()) {
-        // Qt loads its print support plug-in at the first use, unguarded: every use of it, the
-        // printer list's too, is on this one thread.
-        m_printSupport.run([select = std::move(select), layout, html, reported] {
-            QPrinter printer(QPrinter::ScreenResolution);
-            if (select)
-                select(printer);
-            printer.setPageOrientation(layout.orientation());
-            printer.setPageSize(layout.pageSize());
-            printer.setPageMargins(layout.margins(), QPageLayout::Millimeter);
-            // A printer the print server does not know (or no longer answers for) falls back to
-            // a PDF of no file, which is not painted on.
-            const bool known = !printer.outputFileName().isEmpty() || !QPrinterInfo(printer).isNull();
-            const bool printed = known && printDocument(html, printer);
-            return reported(printed ? tr("Print job has formed") : tr("Print failure: ") + tr("printer not available"));
-        });
-        return;
-    }
-    // No print support here: a PDF is not held by a print server that never answers.
-    m_pdf.run([file, layout, dpi, html, reported, medium = &m_medium, writer = m_writer]() -> PrintThread::Step {
-        // The PDF is made in memory and handed to the writer whole: it lands in a fresh hidden
-        // file beside its place, which then takes the name. Neither step goes through a link
-        // a medium holds at either name. A write cut by the process's end leaves the old file or
-        // none, and reports nothing.
-        QBuffer pdf;
-        pdf.open(QIODevice::WriteOnly);
-        bool made = false;
-        {
-            QPdfWriter device(&pdf);
-            device.setResolution(dpi);
-            device.setPageLayout(layout);
-            made = printDocument(html, device);
+    // Painted whole before the print server or the medium is reached: either may answer after
+    // the application's end, and painting uses the application's fonts, which go with it.
+    m_pdf.run([printer, title, file, layout, dpi, html, reported, printSupport = &m_printSupport, medium = &m_medium,
+               writer = m_writer]() -> BoundedThread::Step {
+        const QByteArray data = paintPdf(html, layout, dpi);
+        if (data.isEmpty()) {
+            LOG_E << "PDF not made: " << title << ": the document is not whole";
+            return reported(tr("Print failure: ") + (printer ? tr("printer not available") : tr("cannot write file")));
         }
-        const QByteArray data = pdf.data();
-        if (!made || !completePdf(data)) {
-            LOG_E << "PDF not written: " << file << ": the document is not whole";
-            return reported(tr("Print failure: ") + tr("cannot write file"));
+        if (printer) {
+            printSupport->run([printer, data, title, reported] {
+                const QString refused = printer(data, title);
+                if (refused.isEmpty())
+                    return reported(tr("Print job has formed"));
+                LOG_E << "print job " << title << " not taken: " << refused;
+                return reported(tr("Print failure: ") + tr("printer not available"));
+            });
+            return {};
         }
-        // The medium may hold the write: on a thread whose end does not wait for it.
+        // A PDF lands in a fresh hidden file beside its place, which then takes the name. Neither
+        // step goes through a link a medium holds at either name. A write cut by the process's
+        // end leaves the old file or none, and reports nothing.
         medium->run([file, data, reported, writer] {
             const AtomicWriter::Result written = writer.write(file, data);
             if (written)

@@ -15,9 +15,7 @@
 
 #include "core/utils/AtomicWriter.h"
 #include "korvel/routes/Route.h"
-#include "planning/PrintThread.h"
-
-class QPrinter;
+#include "core/utils/BoundedThread.h"
 
 namespace korvel::ecs::gui {
 
@@ -51,23 +49,26 @@ QString routeListDocument(const std::vector<std::shared_ptr<Route>>& routes, con
 QString routeDocument(const RouteDocumentInput& input);
 QStringList routeColumnList(const PrintUnits& units);
 
-// A printer the officer can choose, and how a printer object is pointed at it.
+// A printer the officer can choose, and how a painted PDF is handed to it (on the print support
+// thread): empty when it took the job, else the reason.
 struct PrinterEntry
 {
+    using Print = std::function<QString(const QByteArray& pdf, const QString& title)>;
     QString name;
-    std::function<void(QPrinter&)> select;
+    Print print;
 };
 using PrinterSource = std::function<QVector<PrinterEntry>()>;
 
 // The printable documents of the route list and of the route under edit, their preview text and
-// their output: a system printer, or a PDF file on removable media, made whole in memory and
-// written through the atomic writer.
+// their output: a PDF painted whole in memory, handed to a system printer's print server or
+// written onto removable media through the atomic writer.
 // Documents are built on the global pool from copies; only the latest request's document is
-// kept. Every call into Qt's print support (the printer list, a printer's job) runs on the one
-// thread "Print support", a PDF is painted on "Print to PDF" and written on "PDF to medium": the
-// model's end waits for the print server and the medium no longer than PrintThread's bound, and
-// for a PDF being painted until it is done (painting uses the application's fonts, so it must
-// not outlive the application). What a job reports reaches the model on the GUI thread.
+// kept. A PDF is painted on "Print to PDF" before the print server or the medium is reached;
+// every call to the print server (the printer list through Qt's print support, a printer's job)
+// runs on the one thread "Print support", a write to the medium on "PDF to medium". The model's
+// end waits for a PDF being painted until it is done (painting uses the application's fonts, so
+// it must not outlive the application), and for the print server and the medium no longer than
+// BoundedThread's bound. What a job reports reaches the model on the GUI thread.
 class RoutePrintModel : public QObject
 {
     Q_OBJECT
@@ -102,6 +103,8 @@ public:
     // each update.
     void setPrinterSource(PrinterSource source) { m_printerSource = std::move(source); }
     static QVector<PrinterEntry> systemPrinters();
+    // The print server's printer of that name: a job is one PDF document.
+    static PrinterEntry systemPrinter(const QString& name);
     // "Now" of the PDF file name.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // Writes the PDF onto the medium; tests make it fail (before a print is started).
@@ -141,8 +144,8 @@ private:
     };
     void watch(quint64 generation, const QFuture<Result>& future);
     void printFailure(const QString& why, const char* log);
-    // Runs the job; `file` is the PDF to make, empty for a printer.
-    void startJob(std::function<void(QPrinter&)> select, const QString& file);
+    // Runs the job: the PDF to `printer`, or into `file` when there is none.
+    void startJob(PrinterEntry::Print printer, const QString& title, const QString& file);
     void printersFound(const QVector<PrinterEntry>& found);
 
     mutable std::mutex m_mutex;  // the document text
@@ -167,9 +170,9 @@ private:
     // Media may hold links at any name: one there is replaced, never written through.
     AtomicWriter m_writer{AtomicWriter::Links::Replace};
     // Declared last: they stop first, while the rest is still there.
-    PrintThread m_printSupport{this, QStringLiteral("Print support")};
-    PrintThread m_medium{this, QStringLiteral("PDF to medium")};
-    PrintThread m_pdf{this, QStringLiteral("Print to PDF"), -1};
+    BoundedThread m_printSupport{this, QStringLiteral("Print support")};
+    BoundedThread m_medium{this, QStringLiteral("PDF to medium")};
+    BoundedThread m_pdf{this, QStringLiteral("Print to PDF"), -1};
 };
 
 }  // namespace korvel::ecs::gui

@@ -1,13 +1,16 @@
 #include "sensors/OwnShip.h"
 
 #include <QCoreApplication>
+#include <QPointF>
 #include <QThread>
 #include <QTimer>
 #include <QtGlobal>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
@@ -867,6 +870,50 @@ bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, d
     bearing = ecsUtils::normalizeAngle(bearing);  // 0 up to 360, as a course is shown
     if (backBearing)
         *backBearing = ecsUtils::normalizeAngle(back);
+    return true;
+}
+
+namespace {
+
+// Knots east and north; none without a speed, or without a course while making way.
+std::optional<QPointF> velocityOf(double cog, double sog)
+{
+    if (!std::isfinite(sog) || sog < 0)
+        return std::nullopt;
+    if (sog == 0.0)
+        return QPointF(0, 0);
+    if (!std::isfinite(cog))
+        return std::nullopt;
+    const double a = qDegreesToRadians(cog);
+    return QPointF(sog * std::sin(a), sog * std::cos(a));
+}
+
+}  // namespace
+
+bool closestApproachToOwnShip(const QGeoCoordinate& target, double cog, double sog, double& cpa, double& tcpaMinutes)
+{
+    auto* ownShip = lookup::ownShip(lookup::quiet);
+    double bearing = 0.0, distance = 0.0;
+    if (!ownShip || !bearingDistanceFromOwnShip(target, bearing, distance))
+        return false;
+    const auto own = velocityOf(ownShip->cog(), ownShip->sog());
+    const auto other = velocityOf(cog, sog);
+    if (!own || !other)
+        return false;
+    const double b = qDegreesToRadians(bearing);
+    const QPointF relative(distance * std::sin(b), distance * std::cos(b));
+    const QPointF closing = *other - *own;
+    const double speed2 = QPointF::dotProduct(closing, closing);
+    // Below a hundredth of a knot apart there is no time of closest approach.
+    if (speed2 < 1e-4) {
+        cpa = distance;
+        tcpaMinutes = qQNaN();
+        return true;
+    }
+    const double hours = -QPointF::dotProduct(relative, closing) / speed2;
+    const QPointF closest = relative + closing * hours;
+    cpa = std::hypot(closest.x(), closest.y());
+    tcpaMinutes = hours * 60.0;
     return true;
 }
 

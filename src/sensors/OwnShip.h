@@ -235,6 +235,13 @@ private:
 bool bearingDistanceFromOwnShip(const QGeoCoordinate& target, double& bearing, double& distance,
                                 double* backBearing = nullptr);
 
+// The closest approach of a target at `target`, making `cog` (degrees true) at `sog` (knots), and
+// own ship as both sail on at their courses and speeds: `cpa` in NM, `tcpaMinutes` below 0 once
+// passed and NaN while the two keep their distance. The target's bearing and distance are
+// bearingDistanceFromOwnShip's. False without own ship's position, a speed of either, a course
+// of either while it makes way, or the engine. Any thread.
+bool closestApproachToOwnShip(const QGeoCoordinate& target, double cog, double sog, double& cpa, double& tcpaMinutes);
+
 // Where own ship will be `minutes` from now, sailing on from its present position at its course
 // and speed over ground, by the engine's geodesic. False without own ship's position, a speed, a
 // course while it makes way, or the engine. Any thread.

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QProcess>
-#include <QThreadPool>
 
 #include <array>
 #include <exception>
@@ -15,7 +14,6 @@
 #include "core/Lookup.h"
 #include "core/utils/AtomicWriter.h"
 #include "core/utils/SystemPaths.h"
-#include "core/utils/HandOver.h"
 #include "korvel/logger/ILoggerSettings.h"
 #include "shell/SettingsModel.h"
 
@@ -44,6 +42,7 @@ struct LogExport
     QString logDir;
     QDateTime now;
     int timeLimitMs;
+    int packLimitMs;
 };
 
 // Dumps the module's journal and packs it; the closing notice.
@@ -51,14 +50,8 @@ QString runLogExport(const LogExport& job)
 {
     if (!QDir().mkpath(job.logDir))
         LOG_E << "cannot make the log directory " << job.logDir;
+    // journalctl's output made anew there: a dump it cannot write fails its start.
     const QString dump = QDir(job.logDir).filePath(QStringLiteral("syslog"));
-    {
-        QFile file(dump);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            LOG_E << "Failed to open syslog file for output";
-            return exportErrorNotice();
-        }
-    }
 
     QProcess journal;
     journal.setProgram(QStringLiteral("journalctl"));
@@ -104,8 +97,16 @@ QString runLogExport(const LogExport& job)
     tar.setStandardOutputFile(QProcess::nullDevice());
     tar.start();
     int result = -2;
-    if (tar.waitForStarted(job.timeLimitMs) && tar.waitForFinished(-1))
-        result = tar.exitStatus() == QProcess::NormalExit ? tar.exitCode() : -1;
+    if (tar.waitForStarted(job.timeLimitMs)) {
+        // A medium that stops answering holds tar for good.
+        if (tar.waitForFinished(job.packLimitMs)) {
+            result = tar.exitStatus() == QProcess::NormalExit ? tar.exitCode() : -1;
+        } else {
+            LOG_E << "tar did not finish in " << job.packLimitMs << " ms, stopped";
+            tar.kill();
+            tar.waitForFinished(1000);
+        }
+    }
     if (result != 0 || !AtomicWriter::replace(partial, archive, error)) {
         LOG_E << "exportSystemLog failed res: " << result << " " << error;
         QFile::remove(partial);
@@ -137,35 +138,17 @@ void GuiLogger::detach()
     m_model = nullptr;
 }
 
-// The export task's way back to the model, which may be gone by then.
-struct LoggerModel::ExportGuard
-{
-    std::mutex mutex;
-    LoggerModel* model = nullptr;
-
-    // Runs `call(model)` on the model's thread, if the model is still there.
-    template<class F> void post(F call)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (LoggerModel* target = model)
-            postTo(target, [target, call] { call(target); });
-    }
-};
-
 LoggerModel::LoggerModel(QObject* parent)
-    : QObject(parent), m_guiLogger(std::make_shared<GuiLogger>(this)), m_guard(std::make_shared<ExportGuard>()),
+    : QObject(parent), m_guiLogger(std::make_shared<GuiLogger>(this)),
       m_clock([] { return QDateTime::currentDateTime(); }),
       m_writable([](const QString& path) { return QFileInfo(path).isWritable(); })
 {
-    m_guard->model = this;
 }
 
 LoggerModel::~LoggerModel()
 {
     stopWatchingSystemlog();
     m_guiLogger->detach();
-    std::lock_guard<std::mutex> lock(m_guard->mutex);
-    m_guard->model = nullptr;
 }
 
 QString LoggerModel::getLoggerType() const
@@ -262,10 +245,10 @@ void LoggerModel::exportSystemLog(const QString& media)
         return;
     }
     setIsBusy(true);
-    const LogExport job{QDir::cleanPath(media), SystemPaths::current().logDir, m_clock(), m_timeLimitMs};
-    const std::shared_ptr<ExportGuard> guard = m_guard;
-    runOnPool(*QThreadPool::globalInstance(), [job, guard] {
-        guard->post([](LoggerModel* model) { model->notify(tr("Exporting logs...")); });
+    notify(tr("Exporting logs..."));
+    const LogExport job{QDir::cleanPath(media), SystemPaths::current().logDir, m_clock(), m_timeLimitMs, m_packLimitMs};
+    // Its report is dropped once the model has gone.
+    m_export.run([this, job]() -> BoundedThread::Step {
         QString notice;
         try {
             notice = runLogExport(job);
@@ -276,7 +259,7 @@ void LoggerModel::exportSystemLog(const QString& media)
             LOG_E << "log export failed";
             notice = exportErrorNotice();
         }
-        guard->post([notice](LoggerModel* model) { model->finishExport(notice); });
+        return [this, notice] { finishExport(notice); };
     });
 }
 

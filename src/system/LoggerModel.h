@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/utils/BoundedThread.h"
 #include "korvel/logger/ILogger.h"
 
 namespace korvel::ecs::gui {
@@ -40,7 +41,9 @@ class LoggerModel : public QObject
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
     Q_PROPERTY(bool isWatching READ isWatching NOTIFY isWatchingChanged)
 public:
+    // The journal's dump; the packing, which a slow medium stretches.
     static constexpr int kTimeLimitMs = 30000;
+    static constexpr int kPackLimitMs = 300000;
     // The journal identifier the host writes the module's records under.
     static constexpr const char* kJournalTag = "tolvek_ecs";
 
@@ -57,8 +60,9 @@ public:
     Q_INVOKABLE void setLoggerSeverity(int severity);
     // One line in the module's log, for severities 0 to 3 only.
     Q_INVOKABLE void log(int severity, const QString& msg);
-    // Packs the module's journal into "logs_<local time>.tar.gz" in that directory, on a pool
-    // thread; notices tell how it went. Refused while an export runs.
+    // Packs the module's journal into "logs_<local time>.tar.gz" in that directory, on the thread
+    // "Log export", whose end the model's waits for no longer than BoundedThread's bound; notices
+    // tell how it went. Refused while an export runs.
     Q_INVOKABLE void exportSystemLog(const QString& media);
     Q_INVOKABLE void watchSystemlog();
     Q_INVOKABLE void stopWatchingSystemlog();
@@ -69,9 +73,10 @@ public:
     bool isWatching() const;
 
     std::shared_ptr<GuiLogger> guiLogger() const { return m_guiLogger; }
-    // Tests: the limits of the journal dump, the local clock naming the archive, and whether a
-    // directory may be written (tests run as root, where file modes stop nothing).
-    void setTimeLimit(int ms) { m_timeLimitMs = ms; }
+    // Tests: the limit of each program (the journal's dump, the packing), the local clock naming
+    // the archive, and whether a directory may be written (tests run as root, where file modes
+    // stop nothing).
+    void setTimeLimit(int ms) { m_timeLimitMs = m_packLimitMs = ms; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setWritableCheck(std::function<bool(const QString&)> check) { m_writable = std::move(check); }
 
@@ -84,7 +89,6 @@ signals:
 
 private:
     friend class GuiLogger;
-    struct ExportGuard;
 
     // Shows the notice on the settings page.
     void notify(const QString& text);
@@ -92,10 +96,12 @@ private:
 
     bool m_busy = false;
     std::shared_ptr<GuiLogger> m_guiLogger;
-    std::shared_ptr<ExportGuard> m_guard;
     int m_timeLimitMs = kTimeLimitMs;
+    int m_packLimitMs = kPackLimitMs;
     std::function<QDateTime()> m_clock;
     std::function<bool(const QString&)> m_writable;
+    // Declared last: it stops first, while the rest is still there.
+    BoundedThread m_export{this, QStringLiteral("Log export")};
 };
 
 }  // namespace korvel::ecs::gui

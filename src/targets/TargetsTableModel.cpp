@@ -21,6 +21,7 @@
 #include "targets/TargetReads.h"
 #include "targets/Targets.h"
 #include "targets/UswRadioStationHandler.h"
+#include "sensors/OwnShip.h"
 
 namespace korvel::ecs::gui {
 
@@ -49,6 +50,20 @@ double tableNumber(const ITarget& target, int code)
     bool ok = false;
     const double number = value.toDouble(&ok);
     return ok ? number : 0.0;
+}
+
+// NaN when absent or not a number.
+double engineNumber(const ITarget& target, int code)
+{
+    QVariant value;
+    bool ok = false;
+    const double number = target.getAttributeValue(code, value) ? value.toDouble(&ok) : kNaN;
+    return ok ? number : kNaN;
+}
+
+QVariant known(double value)
+{
+    return std::isnan(value) ? QVariant() : QVariant(value);
 }
 
 // CPA and TCPA of a passed target are below 0.
@@ -190,6 +205,7 @@ bool TargetsTableModel::initialize(QQmlContext* context)
         // Queued when the monitoring worker changes the selection.
         connect(targets, &vessel::Targets::targetSelected, this, &TargetsTableModel::refresh);
     }
+    followOwnShip();
     return true;
 }
 
@@ -252,8 +268,7 @@ QVariant TargetsTableModel::data(const QModelIndex& index, int role) const
         const double n = value.isValid() ? value.toDouble(&ok) : 0.0;
         return ok ? QVariant(n) : QVariant();
     };
-    const int cpaCode = kind == ITarget::Arpa ? TA_ArpaCpa : TA_AisCpa;
-    const int tcpaCode = kind == ITarget::Arpa ? TA_ArpaTcpa : TA_AisTcpa;
+    const int row = index.row();
     switch (role) {
     case NameRole: {
         const QVariant name = attribute(TA_Name);
@@ -263,18 +278,17 @@ QVariant TargetsTableModel::data(const QModelIndex& index, int role) const
         const QVariant sign = kind == ITarget::Ais ? attribute(TA_CallSign) : QVariant();
         return sign.isValid() ? QVariant(sign.toString()) : QVariant();
     }
-    case DistRole: return number(TA_Distance);
-    case BrgRole: return number(TA_TrueBearing);
+    case DistRole: return known(figure(row, t, Distance));
+    case BrgRole: return known(figure(row, t, Bearing));
     case CogRole: return number(TA_Cog);
     case SogRole: return number(TA_Sog);
     case HdgRole: return number(TA_Heading);
     case CpaRole: {
-        const double cpa = tableNumber(t, cpaCode);
-        const double tcpa = tableNumber(t, tcpaCode);
-        return tcpa < 0 ? QVariant(-1) : QVariant(cpa);
+        const double tcpa = figure(row, t, Tcpa);
+        return tcpa < 0 ? QVariant(-1) : QVariant(figure(row, t, Cpa));
     }
     case TcpaRole: {
-        const double tcpa = tableNumber(t, tcpaCode);
+        const double tcpa = figure(row, t, Tcpa);
         if (std::isnan(tcpa))
             return tr("N/D");
         if (tcpa < 0)
@@ -287,7 +301,7 @@ QVariant TargetsTableModel::data(const QModelIndex& index, int role) const
         }
         return QString::number(minutes) + tr("min") + " " + QString::number(seconds) + tr("sec");
     }
-    case TcpaDoubleRole: return tableNumber(t, tcpaCode);
+    case TcpaDoubleRole: return figure(row, t, Tcpa);
     case LatRole:
     case LonRole: {
         QGeoCoordinate position;
@@ -328,24 +342,72 @@ QVariant TargetsTableModel::data(const QModelIndex& index, int role) const
     }
 }
 
+double TargetsTableModel::figure(int row, const ITarget& target, Figure which) const
+{
+    const auto read = [&target, which] {
+        const bool arpa = target.getType() == ITarget::Arpa;
+        switch (which) {
+        case Distance: return engineNumber(target, TA_Distance);
+        case Bearing: return engineNumber(target, TA_TrueBearing);
+        case Cpa: return tableNumber(target, arpa ? TA_ArpaCpa : TA_AisCpa);
+        default: return tableNumber(target, arpa ? TA_ArpaTcpa : TA_AisTcpa);
+        }
+    };
+    const auto at = static_cast<size_t>(row);
+    // Without own ship's fixes to key them by, a figure kept could be older than its position.
+    if (!m_fixFollowed || at >= m_figures.size())
+        return read();
+    Figures& kept = m_figures[at];
+    if (kept.fix != m_fix) {
+        kept.fix = m_fix;
+        kept.read = 0;
+    }
+    double& value = which == Distance  ? kept.distance
+                    : which == Bearing ? kept.bearing
+                    : which == Cpa     ? kept.cpa
+                                       : kept.tcpa;
+    if (!(kept.read & which)) {
+        value = read();
+        kept.read |= which;
+    }
+    return value;
+}
+
+void TargetsTableModel::followOwnShip()
+{
+    vessel::OwnShip* ownShip = m_fixFollowed ? nullptr : lookup::ownShip(lookup::quiet);
+    if (!ownShip)
+        return;
+    m_fixFollowed = true;
+    // Direct: the figures are stale from the moment own ship moves, before any view hears of it.
+    connect(ownShip, &vessel::OwnShip::positionChanged, this, &TargetsTableModel::ownShipFixed);
+    connect(ownShip, &vessel::OwnShip::cogChanged, this, &TargetsTableModel::ownShipFixed);
+    connect(ownShip, &vessel::OwnShip::sogChanged, this, &TargetsTableModel::ownShipFixed);
+    // Gone with own ship: read from the engine again.
+    connect(ownShip, &QObject::destroyed, this, [this] { m_fixFollowed = false; });
+}
+
 void TargetsTableModel::replaceItems(std::vector<ITargetSP> items, std::vector<targets::TargetAlarm> alarms)
 {
     const int before = static_cast<int>(m_items.size());
     const int after = static_cast<int>(items.size());
+    const auto take = [&] {
+        m_items = std::move(items);
+        m_alarms = std::move(alarms);
+        // The targets' own reports since the last refresh are read anew too.
+        m_figures.assign(m_items.size(), Figures());
+    };
     // The views hear of the rows that come or go around the replacement itself.
     if (after > before) {
         beginInsertRows({}, before, after - 1);
-        m_items = std::move(items);
-        m_alarms = std::move(alarms);
+        take();
         endInsertRows();
     } else if (after < before) {
         beginRemoveRows({}, after, before - 1);
-        m_items = std::move(items);
-        m_alarms = std::move(alarms);
+        take();
         endRemoveRows();
     } else {
-        m_items = std::move(items);
-        m_alarms = std::move(alarms);
+        take();
     }
 }
 
@@ -358,6 +420,7 @@ bool TargetsTableModel::refresh()
     std::shared_ptr<ISdkManager> sdk = lookup::sdkManager("sdk is nullptr");
     if (!sdk)
         return true;
+    followOwnShip();
     std::vector<ITargetSP> items;
     if (IAisManager* ais = sdk->aisManager())
         ais->getAllTargets(items, std::make_shared<TargetsFilter>());
@@ -549,6 +612,7 @@ void TargetsTableModel::shutdown()
     beginResetModel();
     m_items.clear();
     m_alarms.clear();
+    m_figures.clear();
     m_detailed.reset();
     m_selectedSourceRow = -1;
     endResetModel();

@@ -59,7 +59,9 @@ private:
 // Every AIS target (but application-specific messages), ARPA target and radio-station target in
 // one table; rebuilt by `refresh`, which the page's timer, each new selection and each change of
 // the alerts call. The cells read the engine's targets when asked; which targets are in an alarm
-// is the alert manager's account at the refresh.
+// is the alert manager's account at the refresh. The figures taken from own ship (distance,
+// bearing, CPA, TCPA) are read from the engine once per row, fix of own ship and refresh, so that
+// a sort by one of them reads each row's figure once, not at each of its comparisons.
 class TargetsTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -149,6 +151,20 @@ signals:
     void targetDetailedInfoChanged(QStringList info);
 
 private:
+    // A row's figures taken from own ship, each read at its first use since the fix it was read
+    // at; NaN for a figure the engine does not give.
+    struct Figures
+    {
+        quint64 fix = 0;
+        unsigned read = 0;  // the figures of `Figure` read at `fix`
+        double distance = 0, bearing = 0, cpa = 0, tcpa = 0;
+    };
+    enum Figure : unsigned { Distance = 1, Bearing = 2, Cpa = 4, Tcpa = 8 };
+    double figure(int row, const ITarget& target, Figure which) const;
+    // Own ship's fix changed (position, course or speed): every figure is read again.
+    void ownShipFixed() { ++m_fix; }
+    void followOwnShip();
+
     void replaceItems(std::vector<ITargetSP> items, std::vector<targets::TargetAlarm> alarms);
     void setSelectedRow(int row);
     // The selected target's row in the proxy's present order.
@@ -159,6 +175,10 @@ private:
     bool m_aisMessagesLogicEnabled = false;
     std::vector<ITargetSP> m_items;
     std::vector<targets::TargetAlarm> m_alarms;  // beside m_items
+    mutable std::vector<Figures> m_figures;  // beside m_items
+    // Counts own ship's fixes; while own ship is not followed every read goes to the engine.
+    quint64 m_fix = 1;
+    bool m_fixFollowed = false;
     ITargetSP m_detailed;  // whose attributes the detail page lists
     int m_mode = 0;
     int m_selectedRow = -1;

@@ -1045,6 +1045,22 @@ bool UswTarget::getAttributeValue(int code, QVariant& value) const
         value = code == TA_TrueBearing ? bearing : distance;
         return true;
     }
+    if (code == TA_AisCpa || code == TA_AisTcpa) {
+        // As for any moving target: from the course and speed the ship last reported.
+        QGeoCoordinate position;
+        double cog = qQNaN(), sog = qQNaN();
+        if (!read([&](const UswTargetInfo& i) {
+                position = i.position;
+                cog = i.cog;
+                sog = i.sog;
+            }))
+            return false;
+        double cpa = 0.0, tcpa = 0.0;
+        if (!korvel::ecs::vessel::closestApproachToOwnShip(position, cog, sog, cpa, tcpa))
+            return false;
+        value = code == TA_AisCpa ? cpa : tcpa;
+        return true;
+    }
     QVariant out;
     const bool known = read([&](const UswTargetInfo& i) {
         switch (code) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/utils/HandOver.h"
+#include "core/utils/ImageFile.h"
 
 namespace korvel::ecs::gui {
 
@@ -141,7 +142,7 @@ void WindPaintedItem::geometryChanged(const QRectF& newGeometry, const QRectF& o
 void WindPaintedItem::makeNorthMark()
 {
     const int size = static_cast<int>(0.6 * m_margin);
-    QPixmap mark(QString::fromLatin1(kNorthMark));
+    const QPixmap mark = QPixmap::fromImage(builtInImage(QString::fromLatin1(kNorthMark)));
     const WrittenForPaint written(this);
     m_northMark =
         mark.isNull() || size <= 0 ? QPixmap() : mark.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);

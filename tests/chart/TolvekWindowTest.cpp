@@ -410,6 +410,36 @@ TEST(TolvekWindowTest, BestScaleOfASceneItem)
     EXPECT_TRUE(env.logged("sdkScene nullptr", 4));
 }
 
+// The read-out of a resting pointer follows own ship: the pointer's own move is told at once, in
+// the frame its input draws anyway; each fix after it is told as following, with the figures from
+// that fix, for the window to show on the display's pace rather than in a frame of its own.
+TEST(TolvekWindowTest, CursorReadOutFollowingOwnShipIsNoInput)
+{
+    ChartEnv env;
+    ASSERT_TRUE(env.load());
+    env.startUp();
+    QSignalSpy atOnce(env.window, &TolvekWindow::cursorGeoPositionChanged);
+    QSignalSpy followed(env.window, &TolvekWindow::cursorReadoutFollowed);
+    korvel::ecs::vessel::OwnShip* ship = env.app->GetOwnShip();
+    ASSERT_NE(ship, nullptr);
+    const QGeoCoordinate cursor(54.51, 3.0);
+    ship->SetPosition(54.50, 3.0, 0, 0, 0, 0);
+    env.window->setCursorGeoPosition(cursor);
+    ASSERT_EQ(atOnce.count(), 1);
+
+    for (const double latitude : {54.49, 54.48}) {
+        SCOPED_TRACE(latitude);
+        ship->SetPosition(latitude, 3.0, 0, 0, 0, 0);
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(atOnce.count(), 1) << "own ship's fix told as the pointer's move";
+        ASSERT_FALSE(followed.isEmpty());
+        EXPECT_EQ(followed.last().at(0).value<QGeoCoordinate>(), cursor);
+        // 0.01° of latitude is about 0.6 NM.
+        EXPECT_NEAR(followed.last().at(2).toDouble(), (54.51 - latitude) * 60.0, 0.02);
+    }
+}
+
 TEST(TolvekWindowTest, CursorReadOutMeasuresFromOwnShipOnlyWithAFix)
 {
     ChartEnv env;

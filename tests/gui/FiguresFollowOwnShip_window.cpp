@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -474,9 +475,8 @@ protected:
             << (s.text.isNull() ? QString::number(s.value, 'g', 12) : s.text).toStdString() << "\", from own ship now "
             << now << ", at the fix before " << before;
     }
-    // What the table shows of a target's encounter: nothing (a DSC ship), its CPA/TCPA, or that
-    // they are unknown.
-    enum class Encounter { None, Known, Unknown };
+    // What the table shows of a target's encounter: its CPA/TCPA, or that they are unknown.
+    enum class Encounter { Known, Unknown };
     // The row of `number` in the table: its model's figures and its cells.
     void expectTableFollows(const QString& number, const QGeoCoordinate& target, Encounter encounter, int step) const
     {
@@ -497,9 +497,8 @@ protected:
             expectUnknown(model + ", TCPA", data(TargetsTableModel::TcpaDoubleRole).toString(), step);
             expectUnknown(cells + ", CPA", tableCell(number, "CPA"), step);
             expectUnknown(cells + ", TCPA", tableCell(number, "TCPA"), step);
-        }
-        if (encounter != Encounter::Known)
             return;
+        }
         expectFollows({model, Figure::Cpa, {}, data(TargetsTableModel::CpaRole).toDouble(), 1e-6}, target, step);
         expectFollows({model, Figure::Tcpa, {}, data(TargetsTableModel::TcpaDoubleRole).toDouble(), 1e-6}, target,
                       step);
@@ -522,8 +521,10 @@ protected:
         expectTableFollows(QString::number(kSartMmsi), sartAt, Encounter::Known, step);
         expectTableFollows(QString::number(kArpaNumber), arpaAt, Encounter::Known, step);
         expectTableFollows(QString::number(kDriftingNumber), driftingAt, Encounter::Unknown, step);
-        expectTableFollows(QString::number(kReportingMmsi), reportingAt, Encounter::None, step);
-        expectTableFollows(QString::number(kCallingMmsi), callingAt, Encounter::None, step);
+        // A DSC ship's encounter from the course and speed it reported, as any moving target's;
+        // one heard only in its call gave none.
+        expectTableFollows(QString::number(kReportingMmsi), reportingAt, Encounter::Known, step);
+        expectTableFollows(QString::number(kCallingMmsi), callingAt, Encounter::Unknown, step);
     }
 
     // Own ship at the start (back there, unless it is already: `from` 1), then a fix every step
@@ -795,7 +796,9 @@ TEST_F(FiguresFollowOwnShip, CursorReadoutFollowsOwnShipWhileThePointerRests)
     auto* chart = qobject_cast<QQuickItem*>(lookup::guiRoot()->getScene(QStringLiteral("main"), 0));
     auto* scene = dynamic_cast<IScene*>(chart);
     QQuickItem* readout = item("cursorText");
-    ASSERT_TRUE(chart && scene && scene->sdkScene() && readout);
+    QObject* styles = window->findChild<QObject*>(QStringLiteral("styles"));
+    ASSERT_TRUE(chart && scene && scene->sdkScene() && readout && styles);
+    QSignalSpy paced(styles, SIGNAL(paced()));
     window->requestActivate();
     ASSERT_TRUE(testsupport::waitActive(window));
     EcsSettings* ecs = lookup::settings()->ecsSettings();
@@ -835,6 +838,11 @@ TEST_F(FiguresFollowOwnShip, CursorReadoutFollowsOwnShipWhileThePointerRests)
         QGeoCoordinate placeBefore;
         QGeoCoordinate movedFrom;
         sail([&](int step) {
+            // Shown on the display's pace with the other sensor-driven values: by the next tick.
+            paced.clear();
+            ASSERT_TRUE(paced.wait(testsupport::scaled(2000))) << "no display pace";
+            for (int pass = 0; pass < 3; ++pass)
+                QCoreApplication::processEvents();
             const QGeoCoordinate place = underPointer();
             ASSERT_TRUE(place.isValid());
             if (!movedFrom.isValid())

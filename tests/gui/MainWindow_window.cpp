@@ -561,6 +561,10 @@ TEST_F(MainWindowTest, PaletteSettingRecoloursTheControlsAndMessagesShowOverTheC
     ASSERT_TRUE(newest && permanent);
     EXPECT_TRUE(newest->isVisible());
     EXPECT_EQ(child("messageText")->property("text").toString(), "Image generation time exceeded 1 second");
+    // Its age, ticking each second, is shown on the display's pace: no frame of its own.
+    EXPECT_EQ(child("messageTime")->property("text").toString(), "") << "shown before the pace";
+    QSignalSpy paced(window()->findChild<QObject*>(QStringLiteral("styles")), SIGNAL(paced()));
+    ASSERT_TRUE(paced.wait(testsupport::scaled(2000))) << "no display pace";
     EXPECT_EQ(child("messageTime")->property("text").toString(), "+ 05");
     // At the chart's top right corner, the permanent messages beneath.
     const QPointF corner = newest->mapToScene(QPointF(newest->width(), 0));
@@ -731,6 +735,43 @@ TEST_F(MainWindowTest, CursorReadoutWithoutAFixSaysNotDefined)
 
     emit chartWindow->cursorGeoPositionChanged(QGeoCoordinate(54.5, 3.25), 45.0, 1.5);
     EXPECT_TRUE(panel->property("cursorText").toString().contains("Brg 45.0\u00b0  Dist 1.50 NM"));
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+// The read-out that follows own ship under a resting pointer is shown on the display's pace, the
+// newest, with the other sensor-driven values; the pointer's own move is shown at once and outdates
+// a following one still waiting.
+TEST_F(MainWindowTest, CursorReadoutFollowingOwnShipIsShownOnThePace)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* chartWindow = qobject_cast<korvel::ecs::gui::TolvekWindow*>(m_gui->getWindow(0));
+    QObject* styles = window()->findChild<QObject*>(QStringLiteral("styles"));
+    auto* readout = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "cursorText"));
+    ASSERT_TRUE(chartWindow && styles && readout);
+    const auto text = [&] { return readout->property("text").toString(); };
+    const QGeoCoordinate place(54.5, 3.25);
+    QSignalSpy paced(styles, SIGNAL(paced()));
+    // The pointer off the chart, over the read-out itself: the window then follows nothing (a
+    // resting pointer gets a hover at each frame), and the read-outs below are the only ones told.
+    QTest::mouseMove(window(), readout->mapToScene(QPointF(readout->width() / 2, readout->height() / 2)).toPoint());
+    QCoreApplication::processEvents();
+    chartWindow->setCursorGeoPosition(QGeoCoordinate());
+
+    emit chartWindow->cursorGeoPositionChanged(place, 45.0, 1.5);
+    EXPECT_TRUE(text().contains("Brg 45.0\u00b0  Dist 1.50 NM")) << text().toStdString();
+    emit chartWindow->cursorReadoutFollowed(place, 46.0, 1.4);
+    emit chartWindow->cursorReadoutFollowed(place, 47.0, 1.3);
+    EXPECT_TRUE(text().contains("Brg 45.0\u00b0")) << "shown before the pace: " << text().toStdString();
+    paced.clear();
+    ASSERT_TRUE(paced.wait(testsupport::scaled(2000))) << "no display pace";
+    EXPECT_TRUE(text().contains("Brg 47.0\u00b0  Dist 1.30 NM")) << text().toStdString();
+
+    emit chartWindow->cursorReadoutFollowed(place, 48.0, 1.2);
+    emit chartWindow->cursorGeoPositionChanged(place, 49.0, 1.1);
+    EXPECT_TRUE(text().contains("Brg 49.0\u00b0  Dist 1.10 NM")) << text().toStdString();
+    paced.clear();
+    ASSERT_TRUE(paced.wait(testsupport::scaled(2000))) << "no display pace";
+    EXPECT_TRUE(text().contains("Brg 49.0\u00b0")) << "an older following read-out shown: " << text().toStdString();
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -457,6 +456,14 @@ TEST(RoutePrintWithoutGui, MissingPiecesAreReported)
 
 struct RoutePdfTest : RoutePrintTest
 {
+    // A printer that prints the PDF it is handed into the file `out`.
+    static PrinterEntry::Print intoFile(const QString& out)
+    {
+        return [out](const QByteArray& pdf, const QString&) {
+            QFile file(out);
+            return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size() ? QString() : file.errorString();
+        };
+    }
     QString pdfPages(const QString& path, bool landscape)
     {
         const QString out = runTool("pdfinfo", {path});
@@ -578,11 +585,16 @@ TEST_F(RoutePdfTest, FailuresOfTheMediumLeaveNoFile)
 TEST_F(RoutePdfTest, AnInjectedPrinterPrints)
 {
     const QString out = media.path() + "/printer.pdf";
-    print->setPrinterSource([out] {
-        return QVector<PrinterEntry>{{"Bridge printer", [out](QPrinter& printer) {
-                                          printer.setOutputFormat(QPrinter::PdfFormat);
-                                          printer.setOutputFileName(out);
-                                      }}};
+    auto titles = std::make_shared<QStringList>();
+    print->setPrinterSource([out, titles] {
+        const PrinterEntry::Print printer = intoFile(out);
+        return QVector<PrinterEntry>{
+            {"Bridge printer",
+             [printer, titles](const QByteArray& pdf, const QString& title) {
+                 *titles << title;
+                 return printer(pdf, title);
+             }},
+            {"Jammed printer", [](const QByteArray&, const QString&) { return QStringLiteral("paper jam"); }}};
     });
     print->initialize();
     QSignalSpy lists(print.get(), &RoutePrintModel::printerListChanged);
@@ -590,16 +602,22 @@ TEST_F(RoutePdfTest, AnInjectedPrinterPrints)
     ASSERT_TRUE(lists.count() == 1 || lists.wait(testsupport::scaled(10000)));
     edit(editortest::straightRoute(L"p", 2));
     routeDocument();
-    print->onPrinterChanged(2);
+    print->onPrinterChanged(3);
     info->clear();
     print->onPrintClicked();
     EXPECT_FALSE(print->isPrinting());
     EXPECT_TRUE(info->isEmpty());
 
+    print->onPrinterChanged(2);
+    EXPECT_EQ(printed(), "Print failure: printer not available");
+    EXPECT_TRUE(env.logged("not taken: paper jam", 4));
+
     print->onPrinterChanged(1);
     EXPECT_EQ(printed(), "Print job has formed");
+    EXPECT_EQ(*titles, QStringList{"Straight_0_09.12.26_14-05-30"});
     expectValidPdf(out);
     EXPECT_EQ(pdfPages(out, true), "");
+    EXPECT_TRUE(runTool("pdftotext", {out, "-"}).contains("ROUTE INFORMATION"));
 }
 
 // The print server may take minutes to answer, or never answer: the start asks it nothing, the
@@ -618,12 +636,12 @@ TEST_F(RoutePdfTest, ThePrintServerIsAskedNothingAtTheStartNorOnTheWindowsThread
         ++*asked;
         *onWindow += QThread::currentThread() == window ? 1 : 0;
         *listedOn = QThread::currentThread();
-        return QVector<PrinterEntry>{{"Bridge printer", [out, window, onWindow, printedOn](QPrinter& printer) {
-                                          *onWindow += QThread::currentThread() == window ? 1 : 0;
-                                          *printedOn = QThread::currentThread();
-                                          printer.setOutputFormat(QPrinter::PdfFormat);
-                                          printer.setOutputFileName(out);
-                                      }}};
+        return QVector<PrinterEntry>{
+            {"Bridge printer", [out, window, onWindow, printedOn](const QByteArray& pdf, const QString& title) {
+                 *onWindow += QThread::currentThread() == window ? 1 : 0;
+                 *printedOn = QThread::currentThread();
+                 return intoFile(out)(pdf, title);
+             }}};
     });
     print->initialize();
     EXPECT_EQ(*asked, 0) << "the start asks the print server nothing";
@@ -639,6 +657,28 @@ TEST_F(RoutePdfTest, ThePrintServerIsAskedNothingAtTheStartNorOnTheWindowsThread
     expectValidPdf(out);
     EXPECT_EQ(*onWindow, 0) << "the print server asked on the window's thread";
     EXPECT_EQ(listedOn->load(), printedOn->load()) << "the print support used from two threads";
+}
+
+// The application ends while a printer's job waits for its print server, which answers after
+// that (a program of its own, print_after_end): the job paints nothing then, as painting uses the
+// application's fonts, which went with it; the printer gets the document painted before.
+TEST_F(RoutePdfTest, APrintServerAnsweringAfterTheApplicationsEndFindsNothingToPaint)
+{
+    const QString out = media.path() + "/printer.pdf";
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    // The thread left behind at the end is never deleted, as the application that would has gone.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ECS_PRINT_AFTER_END), {media.filePath(QStringLiteral("cups.sock")), out});
+    ASSERT_TRUE(program.waitForFinished(testsupport::scaled(60000)));
+    const std::string output = QString::fromLocal8Bit(program.readAll()).toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 0) << output;
+    EXPECT_NE(output.find("printed"), std::string::npos) << output;
+    expectValidPdf(out);
+    EXPECT_TRUE(runTool("pdftotext", {out, "-"}).contains("Skarholm light"));
 }
 
 // A medium whose writes hang: the writer's step waits until the case lets go, or ten seconds.
@@ -708,10 +748,8 @@ TEST_F(RoutePdfTest, HeldWorkHoldsNeitherTheModelsEndNorTheApplications)
          true},
         {"a printer's job on that server",
          [&] {
-             print->setPrinterSource([] {
-                 return QVector<PrinterEntry>{
-                     {"Bridge printer", [](QPrinter& printer) { printer.setPrinterName("Bridge printer"); }}};
-             });
+             print->setPrinterSource(
+                 [] { return QVector<PrinterEntry>{RoutePrintModel::systemPrinter("Bridge printer")}; });
              QSignalSpy lists(print.get(), &RoutePrintModel::printerListChanged);
              print->updatePrinterLists();
              ASSERT_TRUE(lists.count() == 1 || lists.wait(testsupport::scaled(10000)));

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "common/FakePrograms.h"
 #include "common/TestSupport.h"
 #include "common/ViewModelFixture.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 #include "plugin/Gui.h"
 #include "shell/SettingsModel.h"
@@ -290,8 +294,13 @@ TEST_F(LogExportTest, FailuresOfTheToolsGiveTheirNotices)
          "An error occured during logs exporting",
          "journalctl did not finish",
          false},
+        {{"journalctl", 0, "x\n"},
+         {"tar", 0, {}, 30000},
+         "Errors occured during logs exporting",
+         "tar did not finish",
+         true},
     };
-    // Long enough for a start under load, short against the hanging journalctl.
+    // Long enough for a start under load, short against the hanging programs.
     model.setTimeLimit(3000);
     for (const auto& c : cases) {
         fakes.write(c.journalctl);
@@ -350,6 +359,32 @@ TEST_F(LogExportTest, ASecondExportWhileOneRunsIsRefused)
     ASSERT_TRUE(finished.wait(testsupport::scaled(20000)));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(fakes.runs("journalctl").size(), 1u);
+}
+
+// A medium that stops answering holds tar: the export neither holds the model's end nor Qt's
+// global pool, which the application's end waits for without a bound. The export left behind
+// stops tar at its limit and ends.
+TEST_F(LogExportTest, AHungTarHoldsNeitherTheEndNorTheApplications)
+{
+    auto page = std::make_unique<LoggerModel>();
+    page->setTimeLimit(3000);
+    fakes.write({"tar", 0, {}, 30000});
+    page->exportSystemLog(media);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !fakes.runs("tar").empty(); }, 20000));
+    QElapsedTimer ending;
+    ending.start();
+    page.reset();
+    std::printf("[ figures  ] the model's end took %lld ms with tar held\n", static_cast<long long>(ending.elapsed()));
+    EXPECT_LT(ending.elapsed(), 5000) << "the model's end waited";
+    EXPECT_TRUE(korvel::ecs::waitForPool(*QThreadPool::globalInstance(), testsupport::scaled(1000)))
+        << "the application's end would wait";
+    EXPECT_TRUE(testsupport::waitFor([] { return !testsupport::threadNames().contains("Log export"); }, 20000))
+        << testsupport::threadNames().join(", ").toStdString();
+    EXPECT_TRUE(korvel::ecs::waitForPool(*QThreadPool::globalInstance(), testsupport::scaled(60000)));
+    // The archive begun is removed; nothing is left on the medium.
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return QDir(media).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }, 20000));
+    QCoreApplication::processEvents();
 }
 
 // The real GNU tar: the archive holds the dump under the log directory's path, the medium's name

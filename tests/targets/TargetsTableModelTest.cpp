@@ -294,6 +294,76 @@ TEST_F(TargetsTableTest, SortingKeepsTargetsWithoutAValueAndPassedOnesAtTheBotto
     EXPECT_EQ(order().mid(0, 2), (QStringList{"211000001", "211000004"}));
 }
 
+// A sort by a figure taken from own ship reads each row's figure from the engine once, however
+// often it compares the row, and each fix of own ship works the figures out anew: the order is
+// the one from own ship's present position. Targets on a meridian, own ship at its south end,
+// then at its north end; its fixes come through the module as the intake gives them.
+TEST_F(TargetsTableTest, ASortByAFigureReadsEachRowOnceAndFollowsEachFix)
+{
+    constexpr int kTargets = 200;
+    QStringList northward;
+    for (int i = 0; i < kTargets; ++i) {
+        sim::InjectedTarget t;
+        t.id = 211100000 + static_cast<unsigned long>(i * 7 % kTargets);
+        t.position = QGeoCoordinate(54.0 + (i * 7 % kTargets) * 0.001, 3.0);
+        engine().inject(t);
+    }
+    for (int i = 0; i < kTargets; ++i)
+        northward << QString::number(211100000 + i);
+    QStringList southward = northward;
+    std::reverse(southward.begin(), southward.end());
+    // The first target reports from north of them all: its own report comes with the refresh.
+    QStringList reported = northward.mid(1);
+    reported << northward.first();
+    auto* ownShip = lookup::ownShip();
+    ASSERT_NE(ownShip, nullptr);
+    ownShip->initialize();
+    ownShip->SetPosition(53.99, 3.0, 0, 0, 0, 0);
+    ASSERT_TRUE(table->refresh());
+    ASSERT_EQ(table->rowCount(), kTargets);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const QStringList& order;
+        bool sortOnly;  // the engine read only for the sort
+    };
+    const Step steps[] = {
+        {"sorted by distance", [&] { proxy->setSortColumn(4); }, northward, true},
+        {"own ship at the north end",
+         [&] {
+             ownShip->SetPosition(54.3, 3.0, 0, 0, 0, 0);
+             table->ownShipMoved();
+         },
+         southward, true},
+        {"back at the south end",
+         [&] {
+             ownShip->SetPosition(53.99, 3.0, 0, 0, 0, 0);
+             table->ownShipMoved();
+         },
+         northward, true},
+        {"a target reported",
+         [&] {
+             sim::InjectedTarget t;
+             t.id = 211100000;
+             t.position = QGeoCoordinate(54.25, 3.0);
+             engine().inject(t);
+             ASSERT_TRUE(table->refresh());
+         },
+         reported, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t before = sim::FakeTarget::attributeReads();
+        step.act();
+        if (step.sortOnly) {
+            EXPECT_LE(sim::FakeTarget::attributeReads() - before, uint64_t(kTargets)) << "engine reads for one sort";
+        }
+        EXPECT_EQ(order(), step.order);
+    }
+}
+
 // Every captioned column sorts, by the value it shows: the number and the position by their
 // values, not their texts (9000 before 211000020, 5° S before 1° N); a target without a value
 // stays at the bottom both ways. A column of the row buttons sorts nothing: the order stays.

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QResource>
 
 namespace korvel::ecs {
 
@@ -18,6 +19,14 @@ AtomicWriter::Result writeImage(const AtomicWriter& writer, const QString& path,
         return {false, AtomicWriter::Step::Open, QStringLiteral("picture not encoded: ") + encoder.errorString()};
     buffer.close();
     return writer.write(path, bytes);
+}
+
+QImage builtInImage(const QString& resource)
+{
+    if (!resource.startsWith(QLatin1Char(':')))
+        return QImage();
+    const QResource picture(resource);
+    return picture.isValid() ? QImage::fromData(picture.uncompressedData()) : QImage();
 }
 
 }  // namespace korvel::ecs

@@ -94,3 +94,26 @@ TEST(ImageFile, AKillAtEachStepLeavesTheEarlierPictureOrNone)
         }
     }
 }
+
+// A built-in picture is decoded from the module's own bytes; a name on the disk reads nothing,
+// even where a picture lies.
+TEST(ImageFile, BuiltInPicturesOnly)
+{
+    QTemporaryDir dir;
+    const QString onDisk = dir.filePath("nord.png");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(onDisk));
+    const struct
+    {
+        QString name;
+        bool found;
+    } cases[] = {
+        {":/common/icons/Weather/nord.png", true},
+        {":/common/icons/Weather/no-such.png", false},
+        {onDisk, false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!korvel::ecs::builtInImage(c.name).isNull(), c.found) << c.name.toStdString();
+}

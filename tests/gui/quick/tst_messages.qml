@@ -53,7 +53,8 @@ Item {
             compare(newest.timeText, "")
             for (var i = 0; i < 5; ++i)
                 MessagesModel.checkMessageTimeout()
-            compare(newest.timeText, "+ 05")
+            // The age is shown on the display's pace, the newest of the ticks between.
+            tryCompare(newest, "timeText", "+ 05", 2000)
             var close = findChild(newest, "messageCloseButton")
             compare(close.source, "qrc:/common/icons/close.svg")
             compare(close.width, 40)

@@ -137,6 +137,23 @@ TEST(FakeTargetsTest, NoCalculationSwitchAndMissingOwnPositionLeaveCpaOut)
     EXPECT_FALSE(f.has(target, 52045));
 }
 
+// The figures kept between two fixes follow the switch too: a CPA read while the engine works
+// encounters out is not answered once it stops, though nothing moved.
+TEST(FakeTargetsTest, KeptFiguresFollowTheCalculationSwitch)
+{
+    TargetsFixture f;
+    f.setOwnShip(0, 0, 0, 12);
+    const auto target = f.report(211000001, 2, 2, 270, 12);
+    f.tickAt(0);
+    ASSERT_TRUE(f.has(target, 52049));
+    EXPECT_NEAR(f.number(target, 52044), 45.0, 0.2);
+    f.engine->aisManager()->setProperty(2041, true);
+    EXPECT_FALSE(f.has(target, 52049));
+    EXPECT_NEAR(f.number(target, 52044), 45.0, 0.2);
+    f.engine->aisManager()->setProperty(2041, false);
+    EXPECT_TRUE(f.has(target, 52049));
+}
+
 // Own ship moves between the engine's ticks: bearing, relative bearing, distance, CPA and TCPA
 // are worked out when read, from where own ship is then, along the geodesic. A radar target whose
 // course or speed is unknown has no CPA/TCPA, whatever the radar said at its report, and raises

@@ -36,9 +36,21 @@ Rectangle {
             }
             label.text = message
             time.text = ""
+            root.age = undefined
             root.shown = true
         }
-        function onMessageTimeChanged(seconds) { time.text = root.timeString(seconds) }
+        // The age ticks each second: shown on the display's pace, it costs no frame of its own.
+        function onMessageTimeChanged(seconds) { root.age = seconds }
+    }
+    property var age: undefined
+    Connections {
+        target: styles
+        function onPaced() {
+            if (root.age === undefined)
+                return
+            time.text = root.timeString(root.age)
+            root.age = undefined
+        }
     }
     Rectangle {
         objectName: "messageBackground"

@@ -1,4 +1,4 @@
-#include "planning/PrintThread.h"
+#include "core/utils/BoundedThread.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -12,33 +12,35 @@
 #include "core/Log.h"
 #include "core/utils/HandOver.h"
 
-namespace korvel::ecs::gui {
+namespace korvel::ecs {
 
-struct PrintThread::State
+struct BoundedThread::State
 {
     std::mutex mutex;
     bool stopped = false;
 };
 
-PrintThread::PrintThread(QObject* owner, QString name, int stopMs)
+BoundedThread::BoundedThread(QObject* owner, QString name, int stopMs)
     : m_owner(owner), m_name(std::move(name)), m_stopMs(stopMs), m_state(std::make_shared<State>())
 {
 }
 
-PrintThread::~PrintThread()
+BoundedThread::~BoundedThread()
 {
     stop();
     wait(m_stopMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(m_stopMs));
 }
 
-void PrintThread::run(Work work)
+void BoundedThread::run(Work work)
 {
+    // The look at the stop and the thread's start under one lock with the stop's: a stop made
+    // between them would find no thread to end, and the thread made after it would run for good.
+    std::lock_guard<std::mutex> lock(m_mutex);
     {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
+        std::lock_guard<std::mutex> stateLock(m_state->mutex);
         if (m_state->stopped)
             return;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread) {
         m_thread = new QThread;
         m_thread->setObjectName(m_name);
@@ -63,13 +65,13 @@ void PrintThread::run(Work work)
     });
 }
 
-void PrintThread::stop()
+void BoundedThread::stop()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
+        std::lock_guard<std::mutex> stateLock(m_state->mutex);
         m_state->stopped = true;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread)
         return;
     // After whatever was given before: a job the officer asked for is done, or left behind.
@@ -80,7 +82,7 @@ void PrintThread::stop()
     });
 }
 
-bool PrintThread::wait(QDeadlineTimer deadline)
+bool BoundedThread::wait(QDeadlineTimer deadline)
 {
     QThread* thread = nullptr;
     {
@@ -109,4 +111,4 @@ bool PrintThread::wait(QDeadlineTimer deadline)
     return false;
 }
 
-}  // namespace korvel::ecs::gui
+}  // namespace korvel::ecs

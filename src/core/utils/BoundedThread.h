@@ -9,14 +9,14 @@
 class QObject;
 class QThread;
 
-namespace korvel::ecs::gui {
+namespace korvel::ecs {
 
 // A thread of its own that runs the work given to it one piece at a time, in order, on an event
 // loop (a text document's layout starts timers). What a piece hands back runs on the owner's
 // thread, unless the thread was stopped by then. Its end never waits past a bound: work held
 // longer (a print server that never answers) is left to end by itself, or with the process. Qt's
 // global pool is no place for such work: the application's end waits for that pool without one.
-class PrintThread
+class BoundedThread
 {
 public:
     using Step = std::function<void()>;
@@ -27,10 +27,10 @@ public:
     // `stopMs`: how long the destructor waits; -1 waits for the work to end, for work bounded by
     // its own nature (laying out and painting a document), which must not be left to run while
     // the application goes: it uses the application's fonts.
-    PrintThread(QObject* owner, QString name, int stopMs = kStopMs);
-    ~PrintThread();
-    PrintThread(const PrintThread&) = delete;
-    PrintThread& operator=(const PrintThread&) = delete;
+    BoundedThread(QObject* owner, QString name, int stopMs = kStopMs);
+    ~BoundedThread();
+    BoundedThread(const BoundedThread&) = delete;
+    BoundedThread& operator=(const BoundedThread&) = delete;
 
     // The thread is made at the first piece of work: a start makes none. From any thread.
     void run(Work work);
@@ -52,4 +52,4 @@ private:
     QObject* m_context = nullptr;  // lives on the thread: what the work is posted to
 };
 
-}  // namespace korvel::ecs::gui
+}  // namespace korvel::ecs
