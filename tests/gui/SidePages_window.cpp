@@ -135,7 +135,11 @@ TEST_F(SidePagesUnderWay, TheDscFiguresAndEndDistressNeedNoSwipe)
     }
     QQuickItem* end = item("endDistressButton");
     ASSERT_NE(end, nullptr);
-    EXPECT_TRUE(wholeInView(end)) << "End distress at " << sceneRectText(end);
+    EXPECT_TRUE(wholeInView(end)) << "End distress at " << sceneRectText(end) << "; the side pages at "
+                                  << sceneRectText(item("sidePages")) << ", the alert at "
+                                  << sceneRectText(item("alertRow")) << ", the read-out at "
+                                  << sceneRectText(item("cursorReadout")) << ": "
+                                  << item("cursorText")->property("text").toString().toStdString();
 }
 
 // The officer swipes the DSC page down to the ship's course and speed; a tap on the banner, as
