@@ -10,6 +10,7 @@
 
 #include "FakeLayers.h"
 #include "ScenePainter.h"
+#include "core/utils/DirectionText.h"
 #include "sdk/CustomLayers.h"
 
 namespace sim {
@@ -67,7 +68,7 @@ QString erblLabel(const QGeoCoordinate& origin, const QGeoCoordinate& point)
     const double bearing = azimuth < 0.0 ? azimuth + 360.0 : azimuth;
     return QStringLiteral("%1 NM  %2\u00b0")
         .arg(metres / kMetresPerNm, 0, 'f', 2)
-        .arg(bearing, 5, 'f', 1, QLatin1Char('0'));
+        .arg(korvel::ecs::direction::text(bearing, 1, 3));
 }
 
 namespace {

@@ -33,6 +33,11 @@ Rectangle {
     readonly property Item bannerSlot: styles.touchTarget > 0 ? tabBannerSlot : rowBannerSlot
     property bool bannerShown: false
     property real bannerHeight: 0
+    // The side pages lifted over the navigation data and the route's strips for a page that asks
+    // for their room (the echo plot on a short screen), until the officer lets them down or
+    // another page shows.
+    property bool raised: false
+    onShownIndexChanged: raised = false
 
     readonly property var pageNames: ["Overview", "Echo", "AIS", "ARPA", "Route", "DSC target", "Wind"]
     readonly property var offered: {
@@ -87,7 +92,8 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: styles.spacing / 2
+        // Closer on a touch screen, whose finger-sized controls leave the side pages least room.
+        spacing: styles.touchTarget > 0 ? 1 : styles.spacing / 2
 
         // The alert shown with its silence and acknowledge buttons, as tall as its whole message.
         AlertMostDangerousSideView {
@@ -100,6 +106,7 @@ Rectangle {
             id: navigationData
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
+            visible: !panel.raised
         }
 
         // The cross-track channel while a voyage runs, else a thin separator: not the strip cut
@@ -109,7 +116,7 @@ Rectangle {
             objectName: "routeChannelStrip"
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
-            visible: active
+            visible: active && !panel.raised
             color: styles.channelWidget.colorBackground
             model: panel.voyageModel
             processor: panel.voyage
@@ -117,13 +124,22 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: styles.spacing
-            visible: !channelStrip.active
+            visible: !channelStrip.active && !panel.raised
             color: styles.bottomWidget.colorHeader
         }
         GroundCheckWidget {
             objectName: "groundCheckStrip"
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
+            visible: !panel.raised
+        }
+        // While the side pages are lifted: the way back to the navigation data.
+        ButtonZintra {
+            objectName: "lowerSidePages"
+            Layout.fillWidth: true
+            visible: panel.raised
+            text: qsTranslate("korvel::ecs::gui::Gui", "Navigation data") + " \u25be"
+            onClicked: panel.raised = false
         }
 
         Item {
@@ -136,7 +152,8 @@ Rectangle {
 
         // A page taller than the room left for it scrolls instead of running over the tab bar and
         // the cursor readout below, and the bar along its edge says that more lies below. A page
-        // that scrolls itself (route, echo, AIS) asks for no more than the room.
+        // that scrolls itself (route, echo, the target pages) asks for no more than the room, or for
+        // what it keeps in view at its top and foot.
         Flickable {
             id: sidePages
             objectName: "sidePages"
@@ -193,6 +210,7 @@ Rectangle {
                 objectName: "Echo"
                 anchors.fill: parent
                 visible: panel.shownIndex === panel.pageNames.indexOf("Echo")
+                onRoomAsked: panel.raised = true
             }
             AISTargetWidget {
                 objectName: "AIS"

@@ -18,6 +18,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
+#include "core/utils/DirectionText.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/ImageFile.h"
 #include "core/utils/HandOver.h"
@@ -241,15 +242,18 @@ QVariant EventModel::data(const QModelIndex& index, int role) const
         return {};
     const QString none = tr("N/D");
     const auto optionalText = [&none](const auto& value) { return value ? oneDecimal(*value) : none; };
+    const auto directionOr = [&none](double degrees) {
+        return std::isfinite(degrees) ? direction::text(degrees, 1) : none;
+    };
     switch (role) {
     case NameRole: return r.name ? QString::fromStdString(*r.name) : QString();
     case DateTimeRole: return logbookText::localTime(r.time, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     case TimeZoneRole: return logbookText::zone(r.utcOffset);
     case LatRole: return qFuzzyCompare(r.lat, 99999.0) ? none : ecsUtils::latToStr(r.lat);
     case LonRole: return qFuzzyCompare(r.lon, 99999.0) ? none : ecsUtils::lonToStr(r.lon);
-    case CogRole: return oneDecimal(r.cog);
+    case CogRole: return directionOr(r.cog);
     case SogRole: return std::isnan(r.sog) ? QVariant(-1) : QVariant(oneDecimal(r.sog * kKnotsPerMetrePerSecond));
-    case HdtRole: return optionalText(r.hdt);
+    case HdtRole: return r.hdt ? directionOr(*r.hdt) : none;
     case NumberRole: return r.number;
     case WingRotRole: return optionalText(r.wingRot);
     case CirculationRole: return optionalText(r.circulation);

@@ -1,9 +1,11 @@
 #include "logbook/StandartPositionModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/DirectionText.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/HandOver.h"
 #include "korvel/logbook/ILogbookPlugin.h"
@@ -33,6 +35,11 @@ bool positioned(const LogRecordTrack& r)
 QString oneDecimal(const std::optional<double>& value, const QString& unit = {})
 {
     return value ? QString::number(*value, 'f', 1) + unit : StandartPositionModel::tr("N/D");
+}
+
+QString trackDirection(const std::optional<double>& degrees, const QString& unit = {})
+{
+    return degrees && std::isfinite(*degrees) ? direction::text(*degrees, 1) + unit : StandartPositionModel::tr("N/D");
 }
 
 template<class T> std::optional<double> wide(const std::optional<T>& value)
@@ -109,10 +116,10 @@ QVariant StandartPositionModel::data(const QModelIndex& index, int role) const
     case LonRole: return r.lon ? ecsUtils::lonToStr(*r.lon) : tr("N/D");
     case NavModeRole: return modeText(r.modeIndicator);
     case HdopRole: return oneDecimal(r.hdop);
-    case CogRole: return oneDecimal(r.cog);
+    case CogRole: return trackDirection(r.cog);
     case SpeedRole: return speed(r.sog);
     case StwRole: return speed(r.stw);
-    case HdgRole: return oneDecimal(r.hdg, QStringLiteral("°"));
+    case HdgRole: return trackDirection(r.hdg, QStringLiteral("°"));
     case BladeRotationRole: return oneDecimal(wide(r.bladeRotation));
     case BladeReversalRole: return oneDecimal(wide(r.bladeReversal), QStringLiteral("°"));
     case RotRole: return oneDecimal(r.rot);

@@ -20,6 +20,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/DirectionText.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/HandOver.h"
 #include "planning/HTMLFormatter.h"
@@ -127,7 +128,7 @@ QStringList waypointCells(const RouteDocumentInput& in, size_t n)
             : wp.legGeometry == 1 ? QStringLiteral("GC")
                                   : QString(),
             fixed(legDistance, 2),
-            fixed(legDirection, 1),
+            direction::text(legDirection, 1),
             wp.isStreamUp ? QStringLiteral("↓") : QStringLiteral("↑"),
             secondsToString(n == 0 || last ? -1 : wp.stayTime),
             n == 0 || !scheduled ? kNoTime : localTime(in.schedule[n].eta),

@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
+#include "core/utils/DirectionText.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/HandOver.h"
 #include "korvel/bam/IAlertsManager.h"
@@ -115,7 +116,7 @@ std::wstring wide(const QString& text)
 
 QString courseText(double degrees)
 {
-    return QString::number(ecsUtils::normalizeAngle(degrees), 'f', 1);
+    return direction::text(ecsUtils::normalizeAngle(degrees), 1);
 }
 
 }  // namespace

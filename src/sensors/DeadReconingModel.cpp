@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
+#include "core/utils/DirectionText.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "korvel/sensors/SensorData.h"
@@ -191,9 +192,8 @@ void DeadReconingModel::prepareEP()
     const std::tuple<double, double, int> line{drift.direction, drift.speed, timer};
     if (m_lineShown && m_lineFor == line)
         return;
-    const QString text = tr("%1°, %2 kn")
-                             .arg(drift.direction, 5, 'f', 1, QLatin1Char('0'))
-                             .arg(drift.speed, 3, 'f', 1, QLatin1Char('0'));
+    const QString text =
+        tr("%1°, %2 kn").arg(direction::text(drift.direction, 1, 3)).arg(drift.speed, 3, 'f', 1, QLatin1Char('0'));
     if (timer == kDriftTimerNone) {
         m_lineFor = line;
         if (messages)

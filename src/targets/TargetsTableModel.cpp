@@ -82,6 +82,18 @@ int sortRoleOf(int column)
     return column >= 0 && column < int(std::size(kRoles)) ? kRoles[column] : 0;
 }
 
+// The detail page's unit of a figure the dictionary gives none where the module knows what it
+// holds: the bearings read as bearings, the last report as a moment (5, seconds since the epoch).
+int detailUnit(int code, int unit)
+{
+    switch (code) {
+    case TA_TrueBearing:
+    case TA_RelativeBearing: return 0;
+    case TA_LastReport: return 5;
+    default: return unit;
+    }
+}
+
 }  // namespace
 
 void TargetsTableProxyModel::initialize(TargetsTableModel* model)
@@ -562,7 +574,7 @@ QStringList TargetsTableModel::getTargetDetailedInfo(ITargetSP target)
         }
         const QString shown =
             value.type() == QVariant::Double ? QString::number(value.toDouble(), 'f', 2) : value.toString();
-        info << title + ";" + shown + ";" + QString::number(unit);
+        info << title + ";" + shown + ";" + QString::number(detailUnit(code, unit));
     }
     return info;
 }

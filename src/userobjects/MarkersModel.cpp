@@ -6,6 +6,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/DirectionText.h"
 #include "core/utils/EcsUtils.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/ISDKScene.h"
@@ -19,9 +20,7 @@ namespace {
 
 QString bearingText(double degrees)
 {
-    const QString text = QString::number(degrees, 'f', 2);
-    // 359.996° rounds to 360.00: shown as north.
-    return (text == QString::number(360.0, 'f', 2) ? QStringLiteral("0.0") : text) + QStringLiteral("°");
+    return direction::text(degrees, 2) + QStringLiteral("°");
 }
 
 bool sameValue(double a, double b)

@@ -16,6 +16,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FakeTargets.h"
 #include "SceneFBO.h"
@@ -28,9 +30,11 @@
 #include "gui/GuiBase.h"
 #include "korvel/event_dispatch/EventIdentity.h"
 #include "korvel/event_dispatch/Events.h"
+#include "korvel/routes/Route.h"
 #include "nmea/NmeaDecoder.h"
 #include "plugin/EventHandOver.h"
 #include "plugin/EventProcessor.h"
+#include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 
@@ -175,6 +179,60 @@ protected:
         ASSERT_TRUE(testsupport::waitFor([&] { return banner->isVisible(); }, 5000)) << "the SOS banner stands";
     }
 
+    // Own ship at `position`, 10 kn due east: the engine follows a route only with a position,
+    // course and speed.
+    void underWayEast(const QGeoCoordinate& position) const
+    {
+        auto* ship = env.app->GetOwnShip();
+        ship->SetPosition(position.latitude(), position.longitude(), 0, 0, 0, 0);
+        ship->setSog(10.0);
+        ship->setCog(90.0);
+        ship->setHdg(90.0, 0);
+    }
+    // A checked route through `points` (latitude, longitude), turns of 0.1 NM, cross-track limits
+    // of `xtd` on either side.
+    static std::shared_ptr<Route> checkedRoute(const std::wstring& uid, const std::wstring& name,
+                                               const std::vector<std::pair<double, double>>& points, double xtd)
+    {
+        auto route = std::make_shared<Route>();
+        route->uid = uid;
+        route->name = name;
+        route->checkStatus = RCS_Clear;
+        for (const auto& [lat, lon] : points) {
+            Waypoint wp;
+            wp.position = QGeoCoordinate(lat, lon);
+            wp.turnRadius = 0.1;
+            wp.xtdStarboard = wp.xtdPort = xtd;
+            route->waypoints.push_back(wp);
+        }
+        return route;
+    }
+    // An AIS target reported to the engine, still at `at`.
+    void aisReport(unsigned long mmsi, const QString& name, const QGeoCoordinate& at, int kind = ATK_ClassA,
+                   int status = 15) const
+    {
+        sim::InjectedTarget t;
+        t.id = mmsi;
+        t.kind = kind;
+        t.name = name;
+        t.position = at;
+        t.cog = 90.0;
+        t.sog = 0.0;
+        t.status = status;
+        env.sdk->fakeTargets().inject(t);
+    }
+    // Every text shown below `root`, in its visible items.
+    static void shownTexts(QQuickItem* root, std::vector<QQuickItem*>& texts)
+    {
+        for (QQuickItem* child : root->childItems()) {
+            if (!child->isVisible() || child->opacity() <= 0.0)
+                continue;
+            if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
+                texts.push_back(child);
+            shownTexts(child, texts);
+        }
+    }
+
     QQuickItem* item(const QString& name) const
     {
         return testsupport::quickItems(window->contentItem(), name).value(0);
@@ -203,6 +261,19 @@ protected:
     {
         ASSERT_NE(at, nullptr);
         press(testsupport::centreOf(at), touch);
+    }
+    // A finger on the window: down at `from`, resting there `restMs`, moved to `to` as a hand
+    // moves, lifted there.
+    void swipe(const QPoint& from, const QPoint& to, int restMs = 0) const
+    {
+        QTest::touchEvent(window, finger()).press(0, from, window);
+        if (restMs > 0)
+            QTest::qWait(restMs);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::qWait(10);
+            QTest::touchEvent(window, finger()).move(0, from + (to - from) * step / 10, window);
+        }
+        QTest::touchEvent(window, finger()).release(0, to, window);
     }
 
     // The test's clock for the console's parts that take one (`testClock()`). Declared before

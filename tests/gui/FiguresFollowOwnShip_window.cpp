@@ -617,9 +617,10 @@ TEST_F(FiguresFollowOwnShip, EveryFigureOfEveryTargetEverywhere)
                                        {"CPA", Figure::Cpa, 0.0051, false},
                                        {"TCPA", Figure::Tcpa, 0.6 / 60, true}};
     const auto expectDetails = [&](const std::string& place, const QGeoCoordinate& target, int step) {
+        // The bearings written as every bearing is, to a tenth of a degree.
         for (const auto& [name, figure, tolerance] :
-             std::vector<std::tuple<const char*, Figure, double>>{{"True bearing", Figure::Bearing, 0.0051},
-                                                                  {"Relative bearing", Figure::RelativeBearing, 0.0051},
+             std::vector<std::tuple<const char*, Figure, double>>{{"True bearing", Figure::Bearing, 0.051},
+                                                                  {"Relative bearing", Figure::RelativeBearing, 0.051},
                                                                   {"Distance", Figure::Distance, 0.0051},
                                                                   {"CPA", Figure::Cpa, 0.0051},
                                                                   {"TCPA, min", Figure::Tcpa, 0.0051}}) {

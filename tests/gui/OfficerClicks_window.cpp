@@ -138,35 +138,6 @@ protected:
             texts << cell->property("text").toString();
         return texts;
     }
-
-    // Own ship at `position`, 10 kn due east: the engine follows a route only with a position,
-    // course and speed.
-    void underWayEast(const QGeoCoordinate& position) const
-    {
-        auto* ship = env.app->GetOwnShip();
-        ship->SetPosition(position.latitude(), position.longitude(), 0, 0, 0, 0);
-        ship->setSog(10.0);
-        ship->setCog(90.0);
-        ship->setHdg(90.0, 0);
-    }
-    // A checked route through `points` (latitude, longitude), turns of 0.1 NM, cross-track limits
-    // of `xtd` on either side.
-    static std::shared_ptr<Route> checkedRoute(const std::wstring& uid, const std::wstring& name,
-                                               const std::vector<std::pair<double, double>>& points, double xtd)
-    {
-        auto route = std::make_shared<Route>();
-        route->uid = uid;
-        route->name = name;
-        route->checkStatus = RCS_Clear;
-        for (const auto& [lat, lon] : points) {
-            Waypoint wp;
-            wp.position = QGeoCoordinate(lat, lon);
-            wp.turnRadius = 0.1;
-            wp.xtdStarboard = wp.xtdPort = xtd;
-            route->waypoints.push_back(wp);
-        }
-        return route;
-    }
 };
 
 // The console started on a touch screen, as its settings say from the start: the pages are first

@@ -68,18 +68,6 @@ int distressPixels(const QImage& image, QPoint at, int half, const QColor& colou
     return count;
 }
 
-// Every text shown below `root`.
-void distressTexts(QQuickItem* root, std::vector<QQuickItem*>& texts)
-{
-    for (QQuickItem* child : root->childItems()) {
-        if (!child->isVisible() || child->opacity() <= 0.0)
-            continue;
-        if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
-            texts.push_back(child);
-        distressTexts(child, texts);
-    }
-}
-
 // Where a text's letters are across: a label wider than its words reaches past them, and one
 // that neither wraps nor elides draws past its own width.
 QRectF distressInk(const QQuickItem* text)
@@ -183,20 +171,6 @@ protected:
                 !testsupport::shownRect(cell).isEmpty())
                 return cell;
         return nullptr;
-    }
-    // An AIS target reported to the engine.
-    void aisReport(unsigned long mmsi, const QString& name, const QGeoCoordinate& at, int kind = ATK_ClassA,
-                   int status = 15) const
-    {
-        sim::InjectedTarget t;
-        t.id = mmsi;
-        t.kind = kind;
-        t.name = name;
-        t.position = at;
-        t.cog = 90.0;
-        t.sog = 0.0;
-        t.status = status;
-        env.sdk->fakeTargets().inject(t);
     }
     // Fourteen ships under way, more than the table shows at once, and the ferry, by name last.
     void reportTraffic() const
@@ -444,7 +418,7 @@ TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
         ASSERT_TRUE(testsupport::waitFor(
             [&] {
                 std::vector<QQuickItem*> texts;
-                distressTexts(page, texts);
+                shownTexts(page, texts);
                 return std::any_of(texts.begin(), texts.end(), [](QQuickItem* t) {
                     return t->property("text").toString().contains("km/h") ||
                            t->property("text").toString().contains("kn");
@@ -454,7 +428,7 @@ TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
         testsupport::waitFrames(window, 3);
         testsupport::screenshotIfAsked(window, ("distress-dsc-page-" + layout.name()).c_str());
         std::vector<QQuickItem*> texts;
-        distressTexts(page, texts);
+        shownTexts(page, texts);
         const auto [clipLeft, clipRight] = distressAcross(page);
         const double pageLeft = std::max(clipLeft, distressRect(page).left());
         const double pageRight = std::min(clipRight, distressRect(page).right());
@@ -489,7 +463,7 @@ TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
         testsupport::waitFrames(window, 3);
         const QImage shot = window->grabWindow();
         std::vector<QQuickItem*> texts;
-        distressTexts(dscPage(), texts);
+        shownTexts(dscPage(), texts);
         for (QQuickItem* text : texts) {
             if (testsupport::shownRect(text).isEmpty())
                 continue;

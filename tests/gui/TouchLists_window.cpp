@@ -54,13 +54,6 @@ namespace {
 using korvel::ecs::settings::EcsSettings;
 using screenwalk::itemName;
 
-// A finger, known to Qt before the console starts, as on a console whose screen reports touch.
-QTouchDevice* touchFinger()
-{
-    static QTouchDevice* finger = QTest::createTouchDevice();
-    return finger;
-}
-
 // The rows a view shows: the items its delegate made (not its header or footer), shown.
 QList<QQuickItem*> shownRows(QQuickItem* view)
 {
@@ -199,7 +192,8 @@ class TouchLists : public ConsoleWindowTest
 protected:
     void SetUp() override
     {
-        touchFinger();
+        // Known to Qt before the console starts, as on a console whose screen reports touch.
+        finger();
         env.app->setLogBook(book);
         // Read by their pages when the console starts: stored before.
         for (int i = 1; i <= 4; ++i) {
@@ -342,24 +336,6 @@ protected:
         return c;
     }
 
-    // A finger on the window: down at `from`, resting there `restMs`, moved to `to` as a hand
-    // moves, lifted there.
-    void swipe(const QPoint& from, const QPoint& to, int restMs = 0) const
-    {
-        QTest::touchEvent(window, touchFinger()).press(0, from, window);
-        if (restMs > 0)
-            QTest::qWait(restMs);
-        for (int step = 1; step <= 10; ++step) {
-            QTest::qWait(10);
-            QTest::touchEvent(window, touchFinger()).move(0, from + (to - from) * step / 10, window);
-        }
-        QTest::touchEvent(window, touchFinger()).release(0, to, window);
-    }
-    void tap(const QPoint& at) const
-    {
-        QTest::touchEvent(window, touchFinger()).press(0, at, window);
-        QTest::touchEvent(window, touchFinger()).release(0, at, window);
-    }
     // Until what a finger set moving has stopped and been drawn; then the while a click waits
     // for a second one, in which nothing may be chosen.
     void settle(QQuickItem* view) const
@@ -540,7 +516,7 @@ protected:
                 continue;
             ++tapsWorked;
             const int index = rowIndex(target);
-            tap(at);
+            press(at, true);
             // The view may move the chosen row on (into full view): every row it holds counts.
             EXPECT_TRUE(testsupport::waitFor(
                 [&] {
@@ -606,7 +582,7 @@ protected:
         const std::string name = where + ", " + itemName(box);
         // An officer's hand between one box and the next: no double tap.
         QTest::qWait(500);
-        tap(testsupport::centreOf(box));
+        press(box, true);
         if (!testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000)) {
             ADD_FAILURE() << name << ": a tap did not open it";
             return;
@@ -671,7 +647,7 @@ protected:
         QQuickItem* start = testsupport::quickItems(page, "traceLog").value(0);
         QQuickItem* trace = testsupport::quickItems(page, "trace").value(0);
         ASSERT_TRUE(start && trace);
-        tap(testsupport::centreOf(start));
+        press(start, true);
         ASSERT_TRUE(testsupport::waitFor([&] { return page->property("watching").toBool(); }, 3000));
         for (int i = 0; i < 40; ++i)
             env.logger->log(korvel::logger::Info, "Sensor GPS1: sentence " + std::to_string(i) + " taken");

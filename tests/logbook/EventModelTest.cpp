@@ -533,7 +533,7 @@ TEST_F(EventMarks, RowTexts)
         {0, EventModel::TimeZoneRole, "-05:30"},
         {0, EventModel::LatRole, "54°30.000'N"},
         {0, EventModel::LonRole, "003°15.000'E"},
-        {0, EventModel::CogRole, "360.0"},
+        {0, EventModel::CogRole, "0.0"},  // 359.96: north, never 360.0
         {0, EventModel::SogRole, "10.0"},
         {0, EventModel::HdtRole, "77.0"},
         {0, EventModel::NumberRole, 1u},
@@ -547,7 +547,7 @@ TEST_F(EventMarks, RowTexts)
         {1, EventModel::TimeZoneRole, "+03:00"},
         {1, EventModel::LatRole, "N/D"},
         {1, EventModel::LonRole, "N/D"},
-        {1, EventModel::CogRole, "nan"},
+        {1, EventModel::CogRole, "N/D"},
         {1, EventModel::SogRole, -1},
         {1, EventModel::HdtRole, "N/D"},
         {1, EventModel::WingRotRole, "N/D"},

@@ -144,6 +144,7 @@ TEST_F(TrackTable, RowTexts)
     full.modeIndicator = 'D';
     full.sog = 5.0;
     full.hdg = 181.0;
+    full.cog = 359.96;
     full.bladeRotation = 850;
     full.bladeReversal = -15;
     full.depth = 12.34;
@@ -163,6 +164,7 @@ TEST_F(TrackTable, RowTexts)
     EXPECT_EQ(text(0, M::NavModeRole), "Differential");
     EXPECT_EQ(text(0, M::SpeedRole), "9.7");
     EXPECT_EQ(text(0, M::HdgRole), "181.0°");
+    EXPECT_EQ(text(0, M::CogRole), "0.0") << "359.96: north, never 360.0";
     EXPECT_EQ(text(0, M::BladeRotationRole), "850.0");
     EXPECT_EQ(text(0, M::BladeReversalRole), "-15.0°");
     EXPECT_EQ(text(0, M::DptRole), "12.3");

@@ -205,6 +205,9 @@ TEST_F(VoyageAlertsTest, WheelOverAndTurn)
     EXPECT_EQ(lastRaise().translated, L"Turn on course: 350.0\u00b0 in 10 min");
     voyage->processTurningAlerts(parameters(turningAt(1, 120.0)));
     EXPECT_EQ(calls(), (Calls{"terminate TwolIn 3026", "createKey TurnCourse 3026", "raise TurnCourse 3026"}));
+    // A course just west of north is named as north.
+    voyage->processTurningAlerts(parameters(turningAt(2, 359.96)));
+    EXPECT_EQ(lastRaise().shortText, L"WOL: 0.0");
 }
 
 TEST_F(VoyageAlertsTest, EventPointsWhileTheirMarksAreActive)

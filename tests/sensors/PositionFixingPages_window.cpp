@@ -159,9 +159,17 @@ TEST_F(PositionFixingPagesTest, ObservationPageTakesAFixAsTheDrOrigin)
     click(item(page, "calculate"));
     EXPECT_EQ(text(page, "resultText"), "The LOP has no date selected");
     ASSERT_TRUE(m_model->setData(m_model->index(0, 0), time, ObservationModel::TimeRole));
+    // Own ship a mile south of the fix and a hair east: the correction's bearing lies just west of
+    // north, which the page gives as north.
+    const QGeoCoordinate ship = QGeoCoordinate(54.45, 3.0).atDistanceAndAzimuth(1852.0, 179.96);
+    m_env.app->GetOwnShip()->SetPosition(ship.latitude(), ship.longitude(), 0, 0, 0, 0);
 
     click(item(page, "calculate"));
     EXPECT_EQ(text(page, "resultText"), "The observation was completed successfully");
+    const QVector<double> correction = m_model->getCorrection();
+    ASSERT_EQ(correction.size(), 2);
+    ASSERT_GT(correction[0], 359.95);
+    EXPECT_EQ(text(page, "resultBrg"), "000.0\u00b0");
     double lat = 0, lon = 0;
     EXPECT_TRUE(ecsUtils::parseLatitude(text(page, "resultLat"), lat));
     EXPECT_TRUE(ecsUtils::parseLongitude(text(page, "resultLon"), lon));

@@ -307,6 +307,11 @@ TEST_F(DeadReckoningTest, DriftTimerCountsDownAndEnds)
     env.sensorManager->setDriftTimer(-120);
     datum();
     EXPECT_EQ(driftLine(), "The time of drift calculation (045.0°, 2.5 kn) expires after 02: 00");
+    // A drift set just west of north is told as north.
+    model.setDriftData(2.5, 359.96, 1.5, true);
+    env.sensorManager->setDriftTimer(-120);
+    datum();
+    EXPECT_EQ(driftLine(), "The time of drift calculation (000.0°, 2.5 kn) expires after 02: 00");
 }
 
 TEST_F(DeadReckoningTest, SensorValuesReachThePage)

@@ -95,20 +95,21 @@ TEST_F(TargetPagesTest, DscTargetPageShowsTheSelectedShipAndEndsItsDistress)
     lookup::targets()->selectTarget(target);
     EXPECT_EQ(text(page, "uswTitle"), "DSC 257400001");
     EXPECT_EQ(text(page, "uswNature"), "SOS Flood");
-    EXPECT_TRUE(text(page, "uswRow0").startsWith("LAT: 54")) << "where the ship is, first";
+    EXPECT_TRUE(text(page, "uswRow0").startsWith("BRG: ")) << "the figures steered by, first";
     EXPECT_EQ(text(page, "uswRow2"), "Position age: 0 s");
+    EXPECT_TRUE(text(page, "uswRow3").startsWith("LAT: 54"));
     EXPECT_EQ(text(page, "uswRow5"), "COG: N/D");
     const QString called = "Call: " + QDateTime::fromSecsSinceEpoch(qint64(now)).toString("hh:mm:ss");
     EXPECT_EQ(text(page, "uswRow7"), called);
     EXPECT_EQ(text(page, "uswRow8"), "Source: DSC");
     // Own ship's next fix, 125 s on: the page reads again, from there.
     now += 125;
-    const QString bearing = text(page, "uswRow3");
+    const QString bearing = text(page, "uswRow0");
     lookup::ownShip()->SetPosition(54.41, 2.92, 0, 0, 0, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(text(page, "uswRow2"), "Position age: 2 min 05 s");
-    EXPECT_NE(text(page, "uswRow3"), bearing);
-    EXPECT_TRUE(text(page, "uswRow4").startsWith("DIST: ") && text(page, "uswRow4").endsWith(" NM"));
+    EXPECT_NE(text(page, "uswRow0"), bearing);
+    EXPECT_TRUE(text(page, "uswRow1").startsWith("DIST: ") && text(page, "uswRow1").endsWith(" NM"));
     EXPECT_EQ(text(page, "uswRow7"), called);
     QQuickItem* end = find(page, "endDistressButton");
     ASSERT_TRUE(end && end->isVisible());

@@ -114,7 +114,7 @@ TEST_F(Markers, BearingTexts)
         QGeoCoordinate at;
         QString bearing;
     } cases[] = {
-        {{1.0, -0.00007}, "0.0°"},  // 359.996° rounds to 360.00
+        {{1.0, -0.00007}, "0.00°"},  // 359.996° rounds to 360.00: north, in the same digits
         {{0.0, 1.0}, "90.00°"},
         {{-1.0, 0.0}, "180.00°"},
     };

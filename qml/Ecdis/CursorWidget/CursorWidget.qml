@@ -33,12 +33,22 @@ Column {
         onTriggered: widget.lit = !widget.lit
     }
 
+    // Its three lines at any width: a line too long for the panel is set smaller, never wrapped to
+    // a fourth that would take the room of the side pages above.
     LabelZintra {
+        id: readout
         objectName: "cursorText"
         width: widget.width
+        height: 3 * readoutLine.height
         font.pixelSize: styles.smallFontSize
-        wrapMode: Text.Wrap
+        wrapMode: Text.NoWrap
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.max(1, Math.round(styles.smallFontSize * 0.6))
         text: widget.cursorText
+    }
+    FontMetrics {
+        id: readoutLine
+        font: readout.font
     }
     Row {
         spacing: styles.spacing

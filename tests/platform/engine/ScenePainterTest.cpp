@@ -323,6 +323,25 @@ TEST(ErblLabel, RangeAndBearingOnTheEllipsoid)
     }
 }
 
+// A bearing just west of north reads as north, as every bearing of the console does: never
+// "360.0".
+TEST(ErblLabel, ABearingThatRoundsToNorthReadsNorth)
+{
+    const struct
+    {
+        double azimuth;
+        const char* shown;
+    } cases[] = {{359.96, "000.0\u00b0"}, {359.999, "000.0\u00b0"}, {359.94, "359.9\u00b0"}, {0.04, "000.0\u00b0"}};
+    const QGeoCoordinate from(54.0, 3.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.azimuth);
+        double lat = 0.0, lon = 0.0;
+        GeographicLib::Geodesic::WGS84().Direct(from.latitude(), from.longitude(), c.azimuth, 5 * 1852.0, lat, lon);
+        EXPECT_TRUE(sim::erblLabel(from, {lat, lon}).endsWith(QString::fromUtf8(c.shown)))
+            << sim::erblLabel(from, {lat, lon}).toStdString();
+    }
+}
+
 TEST_F(ScenePainting, ErblLineAndLoupeOutlineWhileTheirLayersAreShown)
 {
     ASSERT_TRUE(scene.addCustomLayer(2));

@@ -3,7 +3,8 @@ import "qrc:/common/qml/Components"
 
 // The AIS side page: the page of the selected AIS target's kind of station, refreshed every
 // second (at once on a new selection) and at each move of own ship, whose figures (bearing,
-// distance, CPA, TCPA) follow it, or the rendezvous page; "No target selected" otherwise.
+// distance, CPA, TCPA) follow it, or the rendezvous page; "No AIS target selected" otherwise, a
+// target of another kind being shown on its own page.
 Rectangle {
     id: widget
     objectName: "AISTargetWidget"
@@ -83,7 +84,7 @@ Rectangle {
         objectName: "noTarget"
         anchors.centerIn: parent
         visible: !widget.active
-        text: widget.tr("No target selected")
+        text: widget.tr("No AIS target selected")
     }
     AisVesselInfo {
         id: vessel

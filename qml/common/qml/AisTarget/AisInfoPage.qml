@@ -78,68 +78,49 @@ Rectangle {
         return Math.ceil(widest) + 1
     }
 
-    // Scrolls where the panel leaves less room than the rows and the buttons need.
-    Flickable {
-        id: scroller
-        objectName: "aisPageScroller"
+    // The rows scroll where the panel leaves less room than they need; the buttons stay in view at
+    // the page's foot however many rows the station has.
+    TargetPageFrame {
         anchors.fill: parent
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        contentWidth: width
-        contentHeight: column.height + 2 * styles.spacing
-        ScrollBar.vertical: ScrollBarZintra {
-            id: bar
-            objectName: "aisPageScrollBar"
+        scrollerName: "aisPageScroller"
+        barName: "aisPageScrollBar"
+
+        // Captions beside their values where the values then have room for a whole MMSI;
+        // else each value under its caption.
+        GridLayout {
+            id: grid
+            readonly property real captionsWidth: {
+                var widest = 0
+                for (var i = 0; i < cells.count; i += 2)
+                    if (cells.itemAt(i))
+                        widest = Math.max(widest, cells.itemAt(i).implicitWidth)
+                return widest
+            }
+            width: parent.width
+            columns: captionsWidth + columnSpacing + page.mmsiWidth <= width ? 2 : 1
+            columnSpacing: styles.spacing
+            Repeater {
+                id: cells
+                model: page.rows.length * 2
+                delegate: LabelZintra {
+                    objectName: (index % 2 ? "value_" : "caption_") + Math.floor(index / 2)
+                    Layout.fillWidth: index % 2 === 1
+                    textFormat: Text.PlainText
+                    // A value wraps in a narrow panel, at a word's end where it can: an MMSI
+                    // or a name cut short is no value.
+                    elide: index % 2 ? Text.ElideNone : Text.ElideRight
+                    wrapMode: index % 2 ? Text.WrapAtWordBoundaryOrAnywhere : Text.NoWrap
+                    font.bold: index % 2 === 0
+                    text: page.rows[Math.floor(index / 2)][index % 2]
+                }
+            }
         }
 
-        // Clear of the bar while it shows.
-        Column {
-            id: column
-            x: styles.spacing
-            y: styles.spacing
-            width: scroller.width - styles.spacing - Math.max(styles.spacing, bar.room)
-            spacing: styles.spacing / 2
-
-            // Captions beside their values where the values then have room for a whole MMSI;
-            // else each value under its caption.
-            GridLayout {
-                id: grid
-                readonly property real captionsWidth: {
-                    var widest = 0
-                    for (var i = 0; i < cells.count; i += 2)
-                        if (cells.itemAt(i))
-                            widest = Math.max(widest, cells.itemAt(i).implicitWidth)
-                    return widest
-                }
-                width: parent.width
-                columns: captionsWidth + columnSpacing + page.mmsiWidth <= width ? 2 : 1
-                columnSpacing: styles.spacing
-                Repeater {
-                    id: cells
-                    model: page.rows.length * 2
-                    delegate: LabelZintra {
-                        objectName: (index % 2 ? "value_" : "caption_") + Math.floor(index / 2)
-                        Layout.fillWidth: index % 2 === 1
-                        textFormat: Text.PlainText
-                        // A value wraps in a narrow panel, at a word's end where it can: an MMSI
-                        // or a name cut short is no value.
-                        elide: index % 2 ? Text.ElideNone : Text.ElideRight
-                        wrapMode: index % 2 ? Text.WrapAtWordBoundaryOrAnywhere : Text.NoWrap
-                        font.bold: index % 2 === 0
-                        text: page.rows[Math.floor(index / 2)][index % 2]
-                    }
-                }
-            }
-            // Keeps the buttons at the foot of the page while it has room for them there.
-            Item {
-                width: 1
-                height: Math.max(0, scroller.height - 2 * styles.spacing - grid.height - extra.height - buttons.height
-                                    - 3 * column.spacing)
-            }
+        foot: [
             RowLayout {
                 id: extra
                 width: parent.width
-            }
+            },
             // One row shared evenly where every label fits whole in its share; else each button
             // as wide as its label, wrapped onto the next line.
             Flow {
@@ -172,6 +153,6 @@ Rectangle {
                     onClicked: page.openMessages()
                 }
             }
-        }
+        ]
     }
 }

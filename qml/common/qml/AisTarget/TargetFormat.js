@@ -31,6 +31,12 @@ function fixed(map, key, decimals, suffix, noData) {
     return has(map, key) && Voyage.valid(map[key]) ? Number(map[key]).toFixed(decimals) + suffix : noData
 }
 
+// A moment in seconds since the epoch as the console's clock writes a time of day.
+function time(seconds, noData) {
+    return Voyage.valid(seconds) && Number(seconds) > 0
+            ? Qt.formatDateTime(new Date(Number(seconds) * 1000), "hh:mm:ss") : noData
+}
+
 function latitude(value, noData) {
     return Voyage.valid(value) ? Methods.latString(value) : noData
 }
@@ -50,7 +56,7 @@ function splitEntry(entry) {
 }
 
 // The value of a detail entry by its unit: 0 course, 1 speed, 2 rate of turn, 3 metres,
-// 4 nautical miles; anything else as it is.
+// 4 nautical miles, 5 a moment (seconds since the epoch); anything else as it is.
 function entryValue(value, unit, distanceUnit, speedUnit, rotUnit, metres) {
     if (!Voyage.valid(value))
         return value
@@ -60,6 +66,7 @@ function entryValue(value, unit, distanceUnit, speedUnit, rotUnit, metres) {
     case "2": return Number(value).toFixed(1) + rotUnit
     case "3": return Number(value).toFixed(1) + " " + metres
     case "4": return Voyage.distance(value, distanceUnit, value)
+    case "5": return time(value, value)
     default: return value
     }
 }

@@ -1,14 +1,16 @@
 import QtQuick 2.15
 import HelpMethods 1.0
-import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Dialogs"
 import "qrc:/common/js/Methods.js" as Methods
+import "TargetFormat.js" as Format
 
 // The selected radio-station (DSC) target: its data read every second while one is selected,
 // and again at each move of own ship (bearing and distance are from where own ship is now), how
 // old its position is and when it called, the nature of its distress, and the officer's end of
-// the distress.
+// the distress. What the officer steers by in an approach (bearing, distance, the position's age)
+// and the End stand at the page's top, in view however little room the panel leaves; the rest
+// scrolls below them.
 Rectangle {
     id: widget
     objectName: "uswStationTarget"
@@ -59,22 +61,23 @@ Rectangle {
         return qsTranslate("QObject", text !== "" ? text : natureTexts[7])
     }
     readonly property bool inDistress: info.distCode !== undefined && info.distCode !== -1
-    // "Name: value" of the page's rows: where the ship is first, the first thing a rescue needs.
+    // "Name: value" of the page's rows: first the figures steered by in an approach
+    // (`figureRows` of them), then where the ship is and how it moves.
+    readonly property int figureRows: 3
     function rowText(row) {
         switch (row) {
-        case 0: return tr("LAT") + ": " + (known(info.lat) ? Methods.latString(info.lat)
-                                           : info.mmsi !== undefined ? tr("position unknown") : tr("N/D"))
-        case 1: return tr("LON") + ": " + (known(info.lon) ? Methods.lonString(info.lon) : tr("N/D"))
+        case 0: return tr("BRG") + ": " + (known(info.brg) ? Methods.directionText(info.brg, 1) + "\u00b0" : tr("N/D"))
+        case 1: return tr("DIST") + ": " + number("dist", 2, " NM")
         // The ship may have moved since: how long ago it was there.
         case 2: return tr("Position age") + ": " + ageText(info.positionAge)
-        case 3: return tr("BRG") + ": " + (known(info.brg) ? Methods.directionText(info.brg, 1) + "\u00b0" : tr("N/D"))
-        case 4: return tr("DIST") + ": " + number("dist", 2, " NM")
-        case 5: return "COG: " + number("cog", 1, "\u00b0")
+        case 3: return tr("LAT") + ": " + (known(info.lat) ? Methods.latString(info.lat)
+                                           : info.mmsi !== undefined ? tr("position unknown") : tr("N/D"))
+        case 4: return tr("LON") + ": " + (known(info.lon) ? Methods.lonString(info.lon) : tr("N/D"))
+        case 5: return "COG: " + Format.course(info, "cog", tr("N/D"))
         case 6: return "SOG: " + (known(info.sog) ? units.checkVesselSpeedRead(Number(info.sog)).toFixed(1) + " "
                                                    + units.unitVesselSpeedLabel() : tr("N/D"))
         // Only a ship that called has a time of the call.
-        case 7: return known(info.calledAt) && info.calledAt > 0
-                       ? tr("Call") + ": " + Qt.formatDateTime(new Date(Number(info.calledAt) * 1000), "hh:mm:ss") : ""
+        case 7: return known(info.calledAt) && info.calledAt > 0 ? tr("Call") + ": " + Format.time(info.calledAt, "") : ""
         default: return tr("Source") + ": " + qsTranslate("QObject", "DSC")
         }
     }
@@ -105,14 +108,34 @@ Rectangle {
         onTriggered: widget.refresh()
     }
 
-    ColumnLayout {
+    TargetPageFrame {
         anchors.fill: parent
-        anchors.margins: styles.spacing
-        spacing: styles.spacing / 2
+        scrollerName: "uswPageScroller"
+        barName: "uswPageScrollBar"
+
+        head: [
+            ValueFlow {
+                objectName: "uswFigures"
+                width: parent.width
+                visible: widget.active
+                texts: [widget.rowText(0), widget.rowText(1), widget.rowText(2)]
+            },
+            ButtonZintra {
+                objectName: "endDistressButton"
+                width: parent.width
+                visible: widget.active && widget.inDistress
+                text: widget.tr("End distress")
+                onClicked: {
+                    endDialog.mmsi = String(widget.info.mmsi)
+                    endDialog.nature = widget.natureText
+                    endDialog.open()
+                }
+            }
+        ]
 
         LabelZintra {
             objectName: "uswTitle"
-            Layout.fillWidth: true
+            width: parent.width
             font.bold: true
             // At a word's end only: an MMSI broken in two is misread.
             wrapMode: Text.WordWrap
@@ -124,7 +147,7 @@ Rectangle {
         // no panel at night.
         LabelZintra {
             objectName: "uswNature"
-            Layout.fillWidth: true
+            width: parent.width
             visible: widget.inDistress
             padding: styles.padding / 2
             color: styles.textOn(styles.alertMostDangerousWidget.colorAlarm)
@@ -133,48 +156,14 @@ Rectangle {
             textFormat: Text.PlainText
             text: "SOS " + widget.natureText
         }
-        // Next to the alarm it ends, in sight however little room the page has.
-        ButtonZintra {
-            objectName: "endDistressButton"
-            Layout.fillWidth: true
-            visible: widget.active && widget.inDistress
-            text: widget.tr("End distress")
-            onClicked: {
-                endDialog.mmsi = String(widget.info.mmsi)
-                endDialog.nature = widget.natureText
-                endDialog.open()
-            }
-        }
-        // The values in columns as wide as the widest, as many as the panel takes (one on a
-        // narrow panel): none runs into the next, and one wider than the panel wraps, never cut.
-        Flow {
-            id: values
+        ValueFlow {
             objectName: "uswValues"
-            Layout.fillWidth: true
+            width: parent.width
             visible: widget.active
-            spacing: styles.spacing
-            readonly property real widest: {
-                var w = 0
-                for (var i = 0; i < rows.count; ++i)
-                    if (rows.itemAt(i))
-                        w = Math.max(w, rows.itemAt(i).implicitWidth)
-                return w
-            }
-            Repeater {
-                id: rows
-                // Made once: the texts follow the readings.
-                model: 9
-                delegate: LabelZintra {
-                    objectName: "uswRow" + index
-                    visible: text !== ""
-                    width: Math.min(values.widest, values.width)
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    text: widget.rowText(index)
-                }
-            }
+            first: widget.figureRows
+            texts: [widget.rowText(3), widget.rowText(4), widget.rowText(5), widget.rowText(6), widget.rowText(7),
+                    widget.rowText(8)]
         }
-        Item { Layout.fillHeight: true }
     }
 
     // Names the ship whose distress it ends: two ships may be in distress at once.

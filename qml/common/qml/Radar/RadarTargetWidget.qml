@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Voyage"
+import "qrc:/common/qml/AisTarget"
 import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
 
 // The ARPA side page: the selected radar target's data every second while one is selected, and
@@ -67,16 +68,17 @@ Rectangle {
         objectName: "noTarget"
         anchors.centerIn: parent
         visible: !widget.active
-        text: widget.tr("No target selected")
+        // Another kind may be selected: its page shows it.
+        text: widget.tr("No ARPA target selected")
     }
-    ColumnLayout {
+    // The rows scroll where the panel leaves less room than they need; the buttons stay in view at
+    // the page's foot.
+    TargetPageFrame {
         anchors.fill: parent
-        anchors.margins: styles.spacing
-        spacing: styles.spacing / 2
         visible: widget.active
 
         GridLayout {
-            Layout.fillWidth: true
+            width: parent.width
             columns: 2
             columnSpacing: styles.spacing
             Repeater {
@@ -111,9 +113,8 @@ Rectangle {
                 }
             }
         }
-        Item { Layout.fillHeight: true }
-        RowLayout {
-            Layout.fillWidth: true
+        foot: RowLayout {
+            width: parent.width
             ButtonZintra {
                 objectName: "tableButton"
                 Layout.fillWidth: true

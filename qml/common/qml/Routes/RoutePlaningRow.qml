@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
+import "qrc:/common/js/Methods.js" as Methods
 
 // One waypoint row of the planning page; edits go to the selected rows.
 Rectangle {
@@ -115,7 +116,7 @@ Rectangle {
             }
         }
         RouteTableCell { Layout.preferredWidth: row.planner.columnWidths[10] * sdkView.sf; text: Number(legDistRole).toFixed(2) }
-        RouteTableCell { Layout.preferredWidth: row.planner.columnWidths[11] * sdkView.sf; text: Number(legBearRole).toFixed(1) + "°" }
+        RouteTableCell { Layout.preferredWidth: row.planner.columnWidths[11] * sdkView.sf; text: Methods.directionText(legBearRole, 1) + "°" }
         RouteTableCell {
             objectName: "current"
             Layout.preferredWidth: row.planner.columnWidths[12] * sdkView.sf

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Settings/Other"
+import "qrc:/common/js/Methods.js" as Methods
 
 // The lines of position of the observation chosen in the observations table.
 TableViewZintra {
@@ -23,7 +24,7 @@ TableViewZintra {
     Component {
         id: bearingCell
         TableColumnDelegateZintra {
-            text: styleData.value === -1 ? qsTr("N/D") : Number(styleData.value).toFixed(1)
+            text: styleData.value === -1 ? qsTr("N/D") : Methods.directionText(styleData.value, 1)
         }
     }
 

@@ -4,6 +4,7 @@ import Tooltips 1.0
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Settings/Other"
 import "../Components"
+import "qrc:/common/js/Methods.js" as Methods
 
 // The officer's manual fixes, one row per observation; a double click lays the observation's
 // lines of position over the table until "Back".
@@ -43,6 +44,9 @@ Item {
 
     // -1 is a value the record does not hold.
     function oneDecimal(value) { return value === -1 || value === undefined ? qsTr("N/D") : Number(value).toFixed(1) }
+    function directionText(value) {
+        return value === -1 || value === undefined ? qsTr("N/D") : Methods.directionText(value, 1)
+    }
     function speedText(value) {
         return value === -1 || value === undefined ? qsTr("N/D") : help.checkVesselSpeedRead(Number(value)).toFixed(1)
     }
@@ -51,7 +55,7 @@ Item {
     function misclosureText(value) {
         if (!value || value.length !== 2)
             return qsTr("N/D")
-        var bearing = value[0] === -1 ? qsTr("N/D") : Number(value[0]).toFixed(1)
+        var bearing = directionText(value[0])
         var distance = value[1] === -1 ? qsTr("N/D")
                                        : help.checkSmallDistanceRead(Number(value[1])).toFixed(help.smallDistanceIsCbl ? 1 : 0)
         return bearing + " - " + distance + " " + help.unitSmallDistanceLabel()
@@ -92,6 +96,14 @@ Item {
         }
     }
     Component {
+        id: directionCell
+        ClickableCell {
+            text: page.directionText(styleData.value)
+            onRowClicked: page.select(row)
+            onRowDoubleClicked: page.openLops(row)
+        }
+    }
+    Component {
         id: speedCell
         ClickableCell {
             text: page.speedText(styleData.value)
@@ -124,7 +136,7 @@ Item {
         TableViewColumn { role: "lonRole"; title: qsTr("LON"); delegate: textCell; width: 110 * sdkView.sf }
         TableViewColumn { role: "modeIndicatorRole"; title: qsTr("GNSS mode"); delegate: textCell; width: 110 * sdkView.sf }
         TableViewColumn { role: "hdopRole"; title: qsTr("HDOP"); delegate: textCell; width: 60 * sdkView.sf }
-        TableViewColumn { role: "cogRole"; title: qsTr("COG (°)"); delegate: decimalCell; width: 70 * sdkView.sf }
+        TableViewColumn { role: "cogRole"; title: qsTr("COG (°)"); delegate: directionCell; width: 70 * sdkView.sf }
         TableViewColumn {
             role: "sogRole"
             title: help.vesselSpeedIsKmh ? qsTr("SOG (km/h)") : qsTr("SOG (kn)")
@@ -137,7 +149,7 @@ Item {
             delegate: speedCell
             width: 80 * sdkView.sf
         }
-        TableViewColumn { role: "hdgRole"; title: qsTr("HDG (°)"); delegate: decimalCell; width: 70 * sdkView.sf }
+        TableViewColumn { role: "hdgRole"; title: qsTr("HDG (°)"); delegate: directionCell; width: 70 * sdkView.sf }
         TableViewColumn { role: "encRole"; title: qsTr("ENC"); delegate: textCell; width: 100 * sdkView.sf }
         TableViewColumn { role: "observedLatRole"; title: qsTr("LAT obs."); delegate: textCell; width: 110 * sdkView.sf }
         TableViewColumn { role: "observedLonRole"; title: qsTr("LON obs."); delegate: textCell; width: 110 * sdkView.sf }

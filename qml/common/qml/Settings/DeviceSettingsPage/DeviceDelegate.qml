@@ -31,7 +31,7 @@ Rectangle {
                     ? Methods.convertMetersToKab(values[3]).toFixed(2) + " " + qsTr("cbl")
                     : Number(values[3]).toFixed(0) + " " + qsTr("m")
             return "LAT: " + Methods.latString(values[0]) + "  LON: " + Methods.lonString(values[1]) + "  "
-                    + qsTr("Bearing") + ": " + Number(values[2]).toFixed(1) + "°  "
+                    + qsTr("Bearing") + ": " + Methods.directionText(values[2], 1) + "°  "
                     + qsTr("Distance") + ": " + distance
         }
         if (type === 1 && values.length === 1)

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import tolvek.settings 1.3
+import "qrc:/common/js/Methods.js" as Methods
 
 // Unit conversion and formatting for the settings pages: values are kept in nautical miles,
 // knots and metres and shown in the units chosen in the application settings.
@@ -75,14 +76,7 @@ QtObject {
     function isCourseValid(course) { return course >= 0 && course <= 360 }
 
     function toCourseFormat(course) {
-        if (typeof course !== "number" || isNaN(course))
-            return qsTr("N/D")
-        var text = course.toFixed(1)
-        if (course < 10)
-            text = "00" + text
-        else if (course < 100)
-            text = "0" + text
-        return text + "°"
+        return typeof course !== "number" || isNaN(course) ? qsTr("N/D") : Methods.toCourseFormat(course)
     }
 
     function pad(text, width) {

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import HelpMethods 1.0
+import "qrc:/common/js/Methods.js" as Methods
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Controls"
 
@@ -18,8 +19,8 @@ PageFrame {
 
     HelpMethods { id: help }
 
-    function numberText(value, decimals) {
-        return typeof value === "number" && isFinite(value) ? value.toFixed(decimals) : qsTr("N/D")
+    function directionText(value) {
+        return typeof value === "number" && isFinite(value) ? Methods.directionText(value, 1) + "°" : qsTr("N/D")
     }
     function solveDirect() {
         if (!tools)
@@ -139,12 +140,12 @@ PageFrame {
                     LabelZintra { text: qsTr("Direction 1") + ":" }
                     LabelZintra {
                         objectName: "inverseDirection1"
-                        text: page.inverse.length === 3 ? page.numberText(page.inverse[1], 1) + "°" : ""
+                        text: page.inverse.length === 3 ? page.directionText(page.inverse[1]) : ""
                     }
                     LabelZintra { text: qsTr("Direction 2") + ":" }
                     LabelZintra {
                         objectName: "inverseDirection2"
-                        text: page.inverse.length === 3 ? page.numberText(page.inverse[2], 1) + "°" : ""
+                        text: page.inverse.length === 3 ? page.directionText(page.inverse[2]) : ""
                     }
                 }
             }

@@ -1,0 +1,59 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/common/qml/Components"
+
+// A target page's frame: what the officer acts on and steers by stands in view at the page's top
+// (`head`) and foot (`foot`), however little room the panel leaves; the rows between scroll where
+// they do not fit, with the bar that says so.
+Item {
+    id: frame
+
+    default property alias rows: column.data
+    property alias head: top.data
+    property alias foot: bottom.data
+    property alias scrollerName: scroller.objectName
+    property alias barName: bar.objectName
+    readonly property alias scroller: scroller
+
+    // Asked of the panel: the head and foot whole and a line of the rows between.
+    implicitHeight: top.height + bottom.height + styles.fontSize * 1.5 + 3 * styles.spacing
+
+    Column {
+        id: top
+        x: styles.spacing
+        y: styles.spacing / 2
+        width: frame.width - 2 * styles.spacing
+        spacing: styles.spacing / 2
+    }
+    Flickable {
+        id: scroller
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: top.bottom
+        anchors.bottom: bottom.top
+        anchors.topMargin: top.height > 0 ? styles.spacing / 2 : 0
+        anchors.bottomMargin: styles.spacing / 2
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height + 0.5
+        contentWidth: width
+        contentHeight: column.height
+        ScrollBar.vertical: ScrollBarZintra { id: bar }
+
+        // Clear of the bar while it shows.
+        Column {
+            id: column
+            x: styles.spacing
+            width: scroller.width - styles.spacing - Math.max(styles.spacing, bar.room)
+            spacing: styles.spacing / 2
+        }
+    }
+    Column {
+        id: bottom
+        x: styles.spacing
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: styles.spacing / 2
+        width: frame.width - 2 * styles.spacing
+        spacing: styles.spacing / 2
+    }
+}
