@@ -653,7 +653,7 @@ TEST_F(DistressAtRestart, TheAlertsGiveTheCallsTime)
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             std::vector<QQuickItem*> texts;
-            distressTexts(dscPage(), texts);
+            shownTexts(dscPage(), texts);
             for (QQuickItem* text : texts)
                 if (text->property("text").toString().startsWith("Call: "))
                     called = text->property("text").toString().mid(6);
@@ -673,7 +673,7 @@ TEST_F(DistressAtRestart, TheAlertsGiveTheCallsTime)
         },
         5000));
     std::vector<QQuickItem*> cells;
-    distressTexts(row, cells);
+    shownTexts(row, cells);
     QStringList texts;
     for (QQuickItem* cell : cells)
         texts << cell->property("text").toString();
@@ -936,7 +936,7 @@ TEST_F(ShipInDistress, AMarkedRowIsOneFaceAndTheChosenOneIsFramedAcross)
                     if (!column->isVisible() || across.width() < 8)
                         continue;
                     std::vector<QQuickItem*> caption;
-                    distressTexts(column, caption);
+                    shownTexts(column, caption);
                     const QPoint end(across.right() - 3, int(cells.center().y()));
                     if (!caption.empty() && shownList.contains(distressRect(column).toAlignedRect())) {
                         EXPECT_TRUE(testsupport::similarColour(shot.pixelColor(end), face, 24))
