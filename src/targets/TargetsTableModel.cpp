@@ -572,8 +572,11 @@ QStringList TargetsTableModel::getTargetDetailedInfo(ITargetSP target)
             info << title + ";" + QString::fromStdWString(text) + ";";
             continue;
         }
+        // A bearing is rounded once, by the page to its tenth: one rounded here first to two
+        // places reads 350.6 for 350.651.
+        const int decimals = code == TA_TrueBearing || code == TA_RelativeBearing ? 6 : 2;
         const QString shown =
-            value.type() == QVariant::Double ? QString::number(value.toDouble(), 'f', 2) : value.toString();
+            value.type() == QVariant::Double ? QString::number(value.toDouble(), 'f', decimals) : value.toString();
         info << title + ";" + shown + ";" + QString::number(detailUnit(code, unit));
     }
     return info;

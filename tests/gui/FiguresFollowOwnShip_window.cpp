@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenWalk.h"
 #include "FakeLayers.h"
 #include "FakeTargets.h"
 #include "SceneFBO.h"
@@ -665,6 +666,10 @@ TEST_F(FiguresFollowOwnShip, EveryFigureOfEveryTargetEverywhere)
         env.dispatcher->deliver(static_cast<int>(Events::RendezvousInfo), identity, found);
         QQuickItem* rds = below(page, "rendezvousButton");
         ASSERT_TRUE(testsupport::waitFor([&] { return rds && rds->isVisible(); }));
+        // The button shows once the page has laid out its foot again.
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            return screenwalk::pressTaker(window->contentItem(), testsupport::centreOf(rds)) == rds;
+        })) << "a press on the rendezvous button reaches it";
         ASSERT_NO_FATAL_FAILURE(click(rds));
         QQuickItem* rendezvous = below(item("AIS"), "AisRendezvousInfo");
         ASSERT_TRUE(testsupport::waitFor([&] { return rendezvous->isVisible(); }));
