@@ -121,6 +121,11 @@ TEST_F(HostDesktopTest, ADesktopsVariablesWithPipesHoldUpNothingAndNothingOfItIs
         {"FONTCONFIG_SYSROOT", {desktop("sysroot"), {"etc/fonts/fonts.conf"}}},
         {"MESA_SHADER_CACHE_DIR", {desktop("mesa"), {"mesa_shader_cache/index"}}},
         {"MESA_GLSL_CACHE_DIR", {desktop("glsl"), {"mesa_shader_cache/index"}}},
+        // Qt's own switch, which a desktop leaves unset: set empty, the cache is on in some builds.
+        {"QML_DISABLE_DISK_CACHE", {"", {}}},
+        {"MESA_SHADER_CACHE_DISABLE", {"false", {}}},
+        {"MESA_GLSL_CACHE_DISABLE", {"false", {}}},
+        {"QT_DISABLE_SHADER_DISK_CACHE", {"0", {}}},
     };
     QProcessEnvironment env = m_host.processEnvironment();
     for (const korvel::ecs::desktop::Variable& variable : korvel::ecs::desktop::variables()) {

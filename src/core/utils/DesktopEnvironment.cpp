@@ -54,6 +54,15 @@ const std::vector<Variable>& variables()
         // The driver's shader cache, read on the render thread: under the home.
         {"MESA_SHADER_CACHE_DIR", Choice::Removed, nullptr},
         {"MESA_GLSL_CACHE_DIR", Choice::Removed, nullptr},
+        // Qt's cache of compiled QML under the home: written through a save that follows a link
+        // and read back at each start, so that a pipe there holds the window. The console's own
+        // QML is compiled when it is built.
+        {"QML_DISABLE_DISK_CACHE", Choice::Pinned, "1"},
+        // The driver's and Qt's caches of compiled shaders under the home, likewise: read and
+        // written on the render thread, which a pipe there holds for good.
+        {"MESA_SHADER_CACHE_DISABLE", Choice::Pinned, "true"},
+        {"MESA_GLSL_CACHE_DISABLE", Choice::Pinned, "true"},
+        {"QT_DISABLE_SHADER_DISK_CACHE", Choice::Pinned, "1"},
     };
     return table;
 }
