@@ -15,8 +15,24 @@ Item {
     property alias barName: bar.objectName
     readonly property alias scroller: scroller
 
-    // Asked of the panel: the head and foot whole and a line of the rows between.
-    implicitHeight: top.height + bottom.height + styles.fontSize * 1.5 + 3 * styles.spacing
+    // Asked of the panel: the head and foot whole and room between for the tallest text of the
+    // rows, which is scrolled into view whole then (a row wraps to more lines on a narrow panel).
+    implicitHeight: top.height + bottom.height + Math.max(styles.fontSize * 1.5, tallestText(column, 3))
+                    + 3 * styles.spacing
+
+    function tallestText(item, depth) {
+        var most = 0
+        for (var i = 0; i < item.children.length; ++i) {
+            var shown = item.children[i]
+            if (!shown.visible)
+                continue
+            if (shown.wrapMode !== undefined && shown.text !== undefined)
+                most = Math.max(most, shown.height)
+            else if (depth > 1)
+                most = Math.max(most, tallestText(shown, depth - 1))
+        }
+        return most
+    }
 
     Column {
         id: top
