@@ -34,8 +34,10 @@ Item {
         return most
     }
 
+    // Over the rows: a press on the head or the foot is theirs wherever the rows have scrolled.
     Column {
         id: top
+        z: 1
         x: styles.spacing
         y: styles.spacing / 2
         width: frame.width - 2 * styles.spacing
@@ -66,6 +68,7 @@ Item {
     }
     Column {
         id: bottom
+        z: 1
         x: styles.spacing
         anchors.bottom: parent.bottom
         anchors.bottomMargin: styles.spacing / 2

@@ -61,7 +61,7 @@ Rectangle {
                 ButtonZintra {
                     objectName: "echoRoomButton"
                     width: roomNote.width - 2 * roomNote.padding
-                    text: qsTr("Room for the plot")
+                    text: qsTr("More room")
                     onClicked: root.roomAsked()
                 }
             }
