@@ -116,8 +116,11 @@ std::vector<std::string> layoutFaults(QQuickWindow* window, QQuickItem* within =
         }
         if (c.shown.isEmpty())
             continue;
-        if (!screen.contains(c.shown.adjusted(0.5, 0.5, -0.5, -0.5))) {
-            faults.push_back(itemName(c.item) + " reaches out of the window");
+        // Half a pixel is rounding; a sliver a view scrolls into sight is no less in the window.
+        const QRectF inner = c.shown.adjusted(0.5, 0.5, -0.5, -0.5);
+        if (inner.isValid() ? !screen.contains(inner) : !screen.contains(c.shown.center())) {
+            faults.push_back(itemName(c.item) + " reaches out of the window (" + placeText(c.shown) + " in " +
+                             placeText(screen) + ")");
             continue;
         }
         for (const ShownItem& t : texts)
