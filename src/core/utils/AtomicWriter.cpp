@@ -41,20 +41,6 @@ bool isDirectoryEntry(const QByteArray& path)
     return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// What a link leads to, for a refusal.
-QString whatItLeadsTo(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a directory");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("no regular file");
-}
-
 // The file a write to `path` replaces: the entry itself, or the regular file a link there leads
 // to. A link to anything else (a device, a pipe, a socket, a directory, nothing, itself) is kept
 // aside and the write refused: its temporary would be made beside whatever the link names and
@@ -74,7 +60,7 @@ QString followedTarget(const QString& path, QString& refusal)
     if (::stat(name.constData(), &led) != 0)
         why = errno == ELOOP ? QStringLiteral("a looping link") : QStringLiteral("a link to nothing");
     else if (!S_ISREG(led.st_mode))
-        why = QStringLiteral("a link to ") + whatItLeadsTo(led.st_mode);
+        why = QStringLiteral("a link to ") + whatItIs(led.st_mode);
     else
         return QFileInfo(path).canonicalFilePath();
     const QString aside = keepAside(path);

@@ -154,19 +154,6 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-QString whatItIs(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a directory");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("no regular file");
-}
-
 QString tooLarge(qint64 size, const FileKind& kind)
 {
     return QStringLiteral("it holds %1 bytes, more than a %2 may (%3)")
@@ -329,6 +316,19 @@ void stopListening(int handle)
     Listeners& all = listeners();
     std::lock_guard<std::mutex> lock(all.mutex);
     all.byHandle.erase(handle);
+}
+
+QString whatItIs(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a directory");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no regular file");
 }
 
 }  // namespace korvel::ecs

@@ -5,6 +5,8 @@
 // refused before a byte is read, without waiting. A refused file of the console's own is kept
 // aside as an unreadable one is (AtomicWriter.h, keepAside), so that the next start meets a
 // fresh one; a file of the platform is left where it stands.
+#include <sys/types.h>
+
 #include <functional>
 #include <vector>
 
@@ -102,5 +104,8 @@ int openFile(const QString& path, const FileKind& kind, FileRead& read);
 using FileReadListener = std::function<void(const FileRead& read)>;
 int listenToFileReads(FileReadListener listener);
 void stopListening(int handle);
+
+// What an entry that is no regular file is, for a refusal: "a named pipe", "a device", ...
+QString whatItIs(mode_t mode);
 
 }  // namespace korvel::ecs
