@@ -49,6 +49,18 @@ uint32_t unsignedSetting(const QVariant& value)
     return ok ? number : 0;
 }
 
+// A standing line while what the logbook stopped doing lasts.
+void tellStanding(const char* key, bool standing, const QString& text)
+{
+    IMessageSink* messages = lookup::messages();
+    if (!messages)
+        return;
+    if (standing)
+        messages->addPermanentMessage(QString::fromLatin1(key), text);
+    else
+        messages->removePermanentMessage(QString::fromLatin1(key));
+}
+
 }  // namespace
 
 LogbookModel::LogbookModel(QObject* parent) : QObject(parent), m_disk(std::make_shared<DataDisk>())
@@ -131,18 +143,12 @@ void LogbookModel::watchDisk()
     if (full == m_diskFull)
         return;
     m_diskFull = full;
-    IMessageSink* messages = lookup::messages();
-    if (full) {
+    if (full)
         LOG_W << "the data disk is full: the logbook stores no records";
-        if (messages)
-            messages->addPermanentMessage(QString::fromLatin1(kDiskFullMessageKey),
-                                          tr("The disk is full: the logbook does not record the track and the "
-                                             "sensors' data"));
-    } else {
+    else
         LOG_I << "the data disk has room again";
-        if (messages)
-            messages->removePermanentMessage(QString::fromLatin1(kDiskFullMessageKey));
-    }
+    tellStanding(kDiskFullMessageKey, full,
+                 tr("The disk is full: the logbook does not record the track and the sensors' data"));
     emit diskFullChanged();
 }
 
@@ -169,18 +175,13 @@ void LogbookModel::noteKept(bool kept)
     if (kept != m_notKept)
         return;
     m_notKept = !kept;
-    IMessageSink* messages = lookup::messages();
-    if (m_notKept) {
+    if (m_notKept)
         LOG_W << "the host's logbook keeps no records: its database cannot be used";
-        if (messages)
-            messages->addPermanentMessage(QString::fromLatin1(kNotKeptMessageKey),
-                                          tr("The logbook is not being kept: its database cannot be used. Keep a "
-                                             "paper log until this message goes."));
-    } else {
+    else
         LOG_I << "the host's logbook keeps records again";
-        if (messages)
-            messages->removePermanentMessage(QString::fromLatin1(kNotKeptMessageKey));
-    }
+    tellStanding(kNotKeptMessageKey, m_notKept,
+                 tr("The logbook is not being kept: its database cannot be used. Keep a paper log until this "
+                    "message goes."));
 }
 
 void LogbookModel::setIsBusy(bool busy)
