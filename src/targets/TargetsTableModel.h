@@ -178,8 +178,10 @@ private:
     void outdated();
 
     std::atomic<bool> m_active{true};
-    bool m_shown = true;
-    bool m_outdated = false;
+    // Hidden until a page shows it: at a full bridge a table no page ever opened would otherwise be
+    // rebuilt and re-sorted at each change of the alerts.
+    bool m_shown = false;
+    bool m_outdated = true;
     TargetsTableProxyModel* m_proxy = nullptr;
     bool m_aisMessagesLogicEnabled = false;
     std::vector<ITargetSP> m_items;

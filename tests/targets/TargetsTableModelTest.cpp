@@ -47,6 +47,7 @@ protected:
         table = std::make_unique<TargetsTableModel>();
         table->initialize(nullptr);
         proxy = table->proxyModel();
+        table->setShown(true);  // as the open page has it
         tableTester = std::make_unique<QAbstractItemModelTester>(table.get());
         proxyTester = std::make_unique<QAbstractItemModelTester>(proxy);
         env->logger->clear();
@@ -747,12 +748,20 @@ TEST_F(TargetsTableTest, DetailEntriesNameTheValueAndItsUnit)
 }
 
 // A table no page shows is not rebuilt at each change of the alerts or the selection (at a full
-// bridge they come many times a second); shown again it is rebuilt, and a detail page opened from
-// another page meanwhile is the selected target's as of now.
+// bridge they come many times a second), nor one no page has opened yet; shown again it is
+// rebuilt, and a detail page opened from another page meanwhile is the selected target's as of now.
 TEST_F(TargetsTableTest, AHiddenTableIsRebuiltWhenShownOrRead)
 {
     ais(211000001, "ALPHA");
     const auto ferry = ais(211000002, "ZULU FERRY");
+    TargetsTableModel unopened;
+    unopened.initialize(nullptr);
+    unopened.alertsChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unopened.rowCount(), 0) << "rebuilt before any page showed it";
+    unopened.setShown(true);
+    EXPECT_EQ(unopened.rowCount(), 2);
+
     ASSERT_TRUE(table->refresh());
     const auto ferryDangerous = [&] {
         for (int r = 0; r < proxy->rowCount(); ++r)

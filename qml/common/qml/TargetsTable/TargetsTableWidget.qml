@@ -208,8 +208,10 @@ PageFrame {
     readonly property real tcpaWidth: {
         var texts = [widest("0000" + qsTranslate(modelContext, "min") + " 00" + qsTranslate(modelContext, "sec")),
                      "---", noData]
+        // `revision` read whether or not there are rows: a table opened empty widens as they come.
+        var changes = revision
         for (var row = 0; view && row < view.rowCount(); ++row)
-            texts.push(String(roleAt(row, 262, revision)))
+            texts.push(String(roleAt(row, 262, changes)))
         return columnWidth("TCPA", texts)
     }
     Timer {
