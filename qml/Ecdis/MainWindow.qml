@@ -735,16 +735,11 @@ TolvekWindow {
             var top = c === 0 || c === 2
             return Qt.rect(left ? 2 : width - w - 2, top ? (left ? clearTopLeft : clearTop) + 2 : height - h - 2, w, h)
         }
-        function clearAt(c, w, h) {
-            var r = rectAt(c, w, h)
-            // The area and the chart share their top left corner.
-            return typeof sdkView.hidesWhatMustShow !== "function" || !sdkView.hidesWhatMustShow(r.x, r.y, r.width, r.height)
-        }
         function firstClear(w, h) {
-            for (var c = 0; c < 4; ++c)
-                if (clearAt(c, w, h))
-                    return c
-            return -1
+            if (typeof sdkView.firstClearOf !== "function")
+                return 0
+            // The area and the chart share their top left corner.
+            return sdkView.firstClearOf([rectAt(0, w, h), rectAt(1, w, h), rectAt(2, w, h), rectAt(3, w, h)])
         }
         function place() {
             if (!anything)

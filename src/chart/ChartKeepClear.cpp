@@ -101,9 +101,8 @@ bool KeepClear::meets(const QRectF& rect) const
     return false;
 }
 
-void gatherKeepClear(ISDKScene& scene, const OwnShipPicture& ownShip,
-                     const std::vector<std::shared_ptr<ITarget>>& targets, const TargetLimits& limits,
-                     const QRectF& rect, KeepClear& found)
+void gatherMarks(ISDKScene& scene, const OwnShipPicture& ownShip, const std::vector<std::shared_ptr<ITarget>>& targets,
+                 const TargetLimits& limits, KeepClear& found)
 {
     double perNm = 0.0;
     if (!scene.getOneNmInPixels(perNm) || !std::isfinite(perNm) || perNm <= 0.0)
@@ -134,7 +133,10 @@ void gatherKeepClear(ISDKScene& scene, const OwnShipPicture& ownShip,
         if (std::isfinite(cog) && std::isfinite(sog) && sog > 0.0)
             found.lines.emplace_back(at, along(at, cog, rotation, sog * targetVector / 3600.0 * perNm));
     }
+}
 
+void gatherDangers(ISDKScene& scene, const QRectF& rect, KeepClear& found)
+{
     const QRectF near = rect.adjusted(-kDangerRadius, -kDangerRadius, kDangerRadius, kDangerRadius);
     QPointF corner1, corner2;
     std::list<IChartObjectSP> objects;

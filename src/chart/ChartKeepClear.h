@@ -49,11 +49,11 @@ struct OwnShipPicture
     double lengthM = qQNaN();
 };
 
-// Gathers from the engine what lies near `rect`: own ship and the targets the alarm holds
-// wherever they are (their lines may cross it), the dangers within it. What the scene cannot
-// place (no scale, no chart there) it does not draw either.
-void gatherKeepClear(ISDKScene& scene, const OwnShipPicture& ownShip,
-                     const std::vector<std::shared_ptr<ITarget>>& targets, const TargetLimits& limits,
-                     const QRectF& rect, KeepClear& found);
+// Gathers from the engine own ship and the targets the alarm holds, wherever they are (their
+// lines may cross anything). What the scene cannot place (no scale) it does not draw either.
+void gatherMarks(ISDKScene& scene, const OwnShipPicture& ownShip, const std::vector<std::shared_ptr<ITarget>>& targets,
+                 const TargetLimits& limits, KeepClear& found);
+// The dangers within `rect`; none where the scene has no chart.
+void gatherDangers(ISDKScene& scene, const QRectF& rect, KeepClear& found);
 
 }  // namespace korvel::ecs::gui

@@ -581,11 +581,11 @@ bool TolvekWindow::centreOnOwnShip()
     return true;
 }
 
-bool TolvekWindow::hidesWhatMustShow(double x, double y, double width, double height)
+int TolvekWindow::firstClearOf(const QVariantList& rects)
 {
     ISDKScene* scene = m_mainItem ? sdkSceneOf(m_mainScene) : nullptr;
     if (!scene)
-        return false;  // no chart drawn yet
+        return rects.isEmpty() ? -1 : 0;  // no chart drawn yet
     OwnShipPicture ship;
     if (const vessel::OwnShip* own = lookup::ownShip(lookup::quiet)) {
         const QGeoCoordinate position = own->position();
@@ -615,10 +615,18 @@ bool TolvekWindow::hidesWhatMustShow(double x, double y, double width, double he
             limits.tcpaMin = t->getSetting(TS::AIS_TCPA).toDouble() / 60.0;
         }
     }
-    KeepClear found;
-    const QRectF rect(x, y, width, height);
-    gatherKeepClear(*scene, ship, targets, limits, rect, found);
-    return found.meets(rect);
+    KeepClear marks;
+    gatherMarks(*scene, ship, targets, limits, marks);
+    for (int i = 0; i < rects.size(); ++i) {
+        const QRectF rect = rects[i].toRectF();
+        if (marks.meets(rect))
+            continue;
+        KeepClear dangers;
+        gatherDangers(*scene, rect, dangers);
+        if (!dangers.meets(rect))
+            return i;
+    }
+    return -1;
 }
 
 bool TolvekWindow::setChartFixScaleEnabled(bool enabled)

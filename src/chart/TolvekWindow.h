@@ -75,10 +75,11 @@ public:
     Q_INVOKABLE void checkoutChartOrientation() override;
     // Centres the main scene on own ship; false, and nothing moves, without a valid position.
     Q_INVOKABLE bool centreOnOwnShip();
-    // Whether something laid over the main chart at this rectangle (the chart item's pixels)
-    // would hide what must stay in sight: own ship, its heading line and vector, a target the
-    // CPA/TCPA alarm holds, a danger.
-    Q_INVOKABLE bool hidesWhatMustShow(double x, double y, double width, double height);
+    // The first of `rects` (the chart item's pixels) where something laid over the main chart
+    // would hide nothing that must stay in sight: own ship, its heading line and vector, a target
+    // the CPA/TCPA alarm holds, a danger; -1 if each hides something. The targets are read once
+    // for all of them: at a full bridge that is thousands.
+    Q_INVOKABLE int firstClearOf(const QVariantList& rects);
     Q_INVOKABLE double getSceneBestScale(QObject* scene);
     Q_INVOKABLE bool setChartFixScaleEnabled(bool enabled) override;
     void stepSceneScale(const QString& scene, bool zoomIn) override
