@@ -1,5 +1,9 @@
 #include "FakeRadarComponent.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -284,11 +288,14 @@ void FakeRadarComponent::startRecording()
         return;
     m_recordingPath =
         QDir(m_recordsDir).filePath(m_clock().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".db"));
-    QFile file(m_recordingPath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A new file where no entry of that name stood: never through a link put there.
+    const int fd = ::open(QFile::encodeName(m_recordingPath).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
         m_recordingPath.clear();
         return;
     }
+    ::close(fd);
     ++m_recordings;
     m_recordTimer.start();
     deliver(int(Events::RadarRecordStarted), std::filesystem::path(m_recordingPath.toStdString()));
@@ -296,9 +303,19 @@ void FakeRadarComponent::startRecording()
 
 void FakeRadarComponent::growRecording()
 {
-    QFile file(m_recordingPath);
-    if (file.open(QIODevice::Append))
-        file.write(QByteArray(kRecordChunk, '\0'));
+    ++m_recordTicks;
+    // Only the recording it made: a link or anything but a regular file put in its place is not
+    // written through.
+    const int fd = ::open(QFile::encodeName(m_recordingPath).constData(),
+                          O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const QByteArray chunk(kRecordChunk, '\0');
+        [[maybe_unused]] const ssize_t written = ::write(fd, chunk.constData(), size_t(chunk.size()));
+    }
+    ::close(fd);
 }
 
 void FakeRadarComponent::stopRecording()

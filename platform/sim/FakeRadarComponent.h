@@ -40,6 +40,8 @@ public:
     SettingsMap settings() const { return m_settings; }
     int radars() const;
     int recordingsStarted() const { return m_recordings; }
+    // The chunks the recording was to grow by, written or not.
+    int recordTicks() const { return m_recordTicks; }
     QString recordingPath() const { return m_recordingPath; }
     // A line for an event the module posted; empty for one that is not the radar's.
     static QString describe(int id, const std::any& payload);
@@ -65,6 +67,7 @@ private:
     QTimer m_recordTimer;
     QString m_recordingPath;
     int m_recordings = 0;
+    int m_recordTicks = 0;
     int m_statusTicks = 0;
     std::function<QDateTime()> m_clock;
     std::function<void(const QString&)> m_log;

@@ -2,11 +2,13 @@
 
 #include <pthread.h>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 #include "FakeSensorManager.h"
 #include "RunRecord.h"
 #include "StandInLog.h"
+#include "core/utils/AtomicWriter.h"
+#include "core/utils/FileReader.h"
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
@@ -330,19 +332,22 @@ void StationBus::deliverFile(Message& message, FakeSensorManager* to)
         std::lock_guard<std::mutex> lock(m_mutex);
         inbox = m_stations[to];
     }
-    QFile source(QString::fromStdString(message.entry.data));
-    QByteArray bytes;
-    if (source.open(QIODevice::ReadOnly))
-        bytes = source.readAll();
-    const bool read = source.error() == QFile::NoError && source.isOpen();
+    // Read as the module reads a file from another station: bounded, never a pipe or a device.
+    const korvel::ecs::FileRead source =
+        korvel::ecs::readFile(QString::fromStdString(message.entry.data), korvel::ecs::filekinds::routeFile);
+    QByteArray bytes = source.data;
     if (message.truncateTo != std::string::npos && static_cast<size_t>(bytes.size()) > message.truncateTo)
         bytes.truncate(static_cast<int>(message.truncateTo));
+    // A name no entry takes, a link either: a delivery never goes through one.
+    const auto taken = [](const QString& path) {
+        const QFileInfo entry(path);
+        return entry.exists() || entry.isSymLink();
+    };
     const QString base = QStringLiteral("blk-%1").arg(message.entry.blockNumber);
     QString target = QDir(inbox).filePath(base);
-    for (int n = 2; QFile::exists(target); ++n)
+    for (int n = 2; taken(target); ++n)
         target = QDir(inbox).filePath(base + QLatin1Char('-') + QString::number(n));
-    QFile file(target);
-    if (!read || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    if (!source.ok() || !korvel::ecs::AtomicWriter().write(target, bytes)) {
         warn("cannot deliver " + message.entry.data + " to " + message.entry.to);
         message.entry.fate = "failed";
         record(message.entry);
@@ -350,7 +355,6 @@ void StationBus::deliverFile(Message& message, FakeSensorManager* to)
             message.from->postWriteStatus(message.messageNumber, false);
         return;
     }
-    file.close();
     message.entry.fate = "delivered";
     record(message.entry);
     SensorBinaryDataEvent event;

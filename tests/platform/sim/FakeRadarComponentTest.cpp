@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -157,6 +158,35 @@ TEST_F(FakeRadarComponentTest, ARecordingGrowsUntilStopped)
     EXPECT_EQ(QFileInfo(path).size(), size);
     EXPECT_EQ(radar.recordingsStarted(), 1);
     EXPECT_EQ(log.filter("radar: 7").size(), 2);
+}
+
+// The radar writes a recording only into the file it made: a link put at the recording's name,
+// while it records or before the next one starts, is never written through.
+TEST_F(FakeRadarComponentTest, ARecordingIsNeverWrittenThroughALinkAtItsName)
+{
+    const QString path = QDir(data.path()).filePath("RadarRecords/20261213-093005.db");
+    const QString victim = QDir(data.path()).filePath("elsewhere");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("kept") == 4);
+    file.close();
+
+    post(71, std::tuple<int, bool>{0, false});
+    ASSERT_TRUE(answered(73, 1));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(path).size() > 0; }, 10000));
+    ASSERT_TRUE(QFile::remove(path) && QFile::link(victim, path));
+    const int ticks = radar.recordTicks();
+    ASSERT_TRUE(testsupport::waitFor([&] { return radar.recordTicks() >= ticks + 2; }, 10000));
+    EXPECT_EQ(QFileInfo(victim).size(), 4) << "grown through the link";
+    post(72, 0);
+    ASSERT_TRUE(answered(75, 1));
+
+    // The clock stands: the next recording has the same name, where the link still is.
+    post(71, std::tuple<int, bool>{0, false});
+    post(48, RadarSettingMsg{1, 1032, 70});
+    ASSERT_TRUE(answered(57, 1));
+    EXPECT_EQ(radar.recordingsStarted(), 1) << "started through the link";
+    EXPECT_EQ(QFileInfo(victim).size(), 4) << "emptied through the link";
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
 }
 
 TEST_F(FakeRadarComponentTest, StatusValuesAndReportsArePerRadar)

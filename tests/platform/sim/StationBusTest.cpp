@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -127,6 +128,23 @@ TEST_F(StationBusTest, AFileLandsUnderTheBusNameWithItsPropertiesAndTheSenderHea
     EXPECT_TRUE(outcomes[1].success);
     EXPECT_EQ(getMEIProperty<uint32_t>(outcomes[1].properties, MEIProperty::BlockNumber, 0), 2u);
     EXPECT_EQ(bus->counts().files, 2u);
+}
+
+// A link left in the inbox at the next block's name, leading anywhere, is passed over: the file
+// lands beside it and nothing is made where the link leads.
+TEST_F(StationBusTest, AFileNeverLandsThroughALinkInTheInbox)
+{
+    const QString elsewhere = dir.filePath("elsewhere");
+    ASSERT_TRUE(QFile::link(elsewhere, dir.filePath("b/blk-1")));
+    a.sendFile(dir.filePath("route.rtz"), "EI0002");
+    EXPECT_EQ(bus->deliverAll(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere)) << "written through the link";
+    const auto files = b.payloads<SensorBinaryDataEvent>(16);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].path, dir.filePath("b/blk-1-2").toStdString());
+    QFile copy(dir.filePath("b/blk-1-2"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "0123456789");
 }
 
 TEST_F(StationBusTest, ASentenceBecomesAnRrtDatumAtTheReceiver)
