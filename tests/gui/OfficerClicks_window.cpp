@@ -147,19 +147,114 @@ class OfficerClicksOnATouchScreen : public OfficerClicks
 protected:
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(
+            storeBeforeTheStart(":/Varuvo/defaults_settings/ecs.json", "ecs.json", {{"SYSTEM_IS_TOUCH_SCREEN", true}}));
+        OfficerClicks::SetUp();
+    }
+    // On each screen of `cases`, with a voyage under way (its strip below the chart) and four
+    // dangerous-target alarms standing, the officer opens the alerts page from the menu, by a finger
+    // on a touch screen, else by the mouse. The list shows at least the case's alarms whole; the
+    // most dangerous alarm with its ACK and Silence, and the counts by kind, stay whole in sight.
+    struct AlertPageCase
+    {
+        ConsoleLayout screen;
+        int whole;  // the alarms whole in the list at least
+        bool box;  // the page shows the alert's box, as it always has where it has its room
+    };
+    void opensTheAlertPage(const std::vector<AlertPageCase>& cases)
+    {
+        underWayEast(QGeoCoordinate(54.0, 3.02));
+        ASSERT_TRUE(showAt(kConsoleLayouts[1]));
+        auto* voyage = env.app->GetVoyageProcessor();
+        ASSERT_TRUE(voyage->activateVoyage(
+            checkedRoute(L"sound", L"Skarvel_Sound_East", {{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}, 0.2), 0));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return voyage->isVoyageActivated() && item("voyageWidget")->isVisible(); }, 20000));
+        for (unsigned long mmsi : {257000009ul, 244000001ul, 244000002ul, 244000003ul})
+            dangerousTargetAlarm(mmsi, L"SHIP");
+        QObject* alert = item("alertRow")->property("source").value<QObject*>();
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return alert && alert->property("message").toString().startsWith("Dangerous target"); }, 5000));
+
+        // A part whole in `in` among the items of that name below `root`.
+        const auto wholeIn = [](QQuickItem* root, const char* name, const QRect& in) {
+            for (QQuickItem* part : testsupport::quickItems(root, name))
+                if (part->isVisible() && part->opacity() > 0 && in.contains(testsupport::shownRect(part)))
+                    return part;
+            return static_cast<QQuickItem*>(nullptr);
+        };
+
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.screen.name());
+            QQuickItem* panel = item("basement");
+            if (panel->property("opened").toBool())
+                QMetaObject::invokeMethod(panel, "close");
+            ASSERT_TRUE(showAt(c.screen));
+            ASSERT_TRUE(testsupport::waitFor([&] { return !panel->isVisible(); }, 5000));
+            press(item("menuButton"), c.screen.touch);
+            QQuickItem* entry = item("menu_alertsWidget");
+            ASSERT_NE(entry, nullptr);
+            ASSERT_TRUE(testsupport::waitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
+            press(entry, c.screen.touch);
+            QQuickItem* page = item("alertsWidget");
+            QQuickItem* box = item("mostDangerous");
+            ASSERT_TRUE(page && box && page->isVisible()) << "the page opens at the tap";
+
+            QQuickItem* list = testsupport::quickItems(page, "rows").value(0);
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(testsupport::waitFor([&] { return list->property("count").toInt() == 4; }, 5000));
+            ASSERT_TRUE(testsupport::waitFrames(window));
+            testsupport::screenshotIfAsked(window, ("alert-page-" + c.screen.name()).c_str());
+            const QRect shownPage = testsupport::shownRect(page) & QRect(0, 0, window->width(), window->height());
+            const QRect shownBox = box->isVisible() ? testsupport::shownRect(box) & shownPage : QRect();
+            const QRect shownList = testsupport::shownRect(list) & shownPage;
+            int whole = 0;
+            for (QQuickItem* row : testsupport::quickItems(list, "alertListRow"))
+                whole += row->isVisible() && row->height() > 0 && shownList.contains(testsupport::shownRect(row));
+            EXPECT_GE(whole, c.whole) << "in a page " << page->height() << " high, its list " << shownList.height();
+            if (c.box) {
+                EXPECT_FALSE(shownBox.isEmpty());
+            }
+
+            // The most dangerous alarm with its buttons, in the page's box or else in the alert row.
+            const QRect screen(0, 0, window->width(), window->height());
+            QQuickItem* shownIn = shownBox.isEmpty() ? item("alertRow") : box;
+            for (const char* part : {"message", "acknowledge", "silence"})
+                EXPECT_NE(wholeIn(shownIn, part, shownBox.isEmpty() ? screen : shownBox), nullptr) << part;
+            QQuickItem* message = wholeIn(shownIn, "message", screen);
+            EXPECT_TRUE(message && message->property("text").toString().startsWith("Dangerous target"));
+            QQuickItem* counts = wholeIn(page, "counts", shownPage);
+            EXPECT_TRUE(counts && counts->property("text").toString() == "A 4  W 0  C 0");
+        }
+    }
+    // The settings file `name` as the console finds it at its start: its defaults with `values`.
+    void storeBeforeTheStart(const QString& defaults, const QString& name, const QJsonObject& values)
+    {
         const QString dir =
             QString::fromStdString(env.paths.getApplicationPaths().configRoot) + "/application-ecs/current_config";
-        QFile defaults(":/Varuvo/defaults_settings/ecs.json");
-        ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
-        QJsonObject settings = QJsonDocument::fromJson(defaults.readAll()).object();
+        QFile read(defaults);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        QJsonObject settings = QJsonDocument::fromJson(read.readAll()).object();
         ASSERT_FALSE(settings.isEmpty());
-        settings.insert("SYSTEM_IS_TOUCH_SCREEN", true);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            settings.insert(it.key(), it.value());
         ASSERT_TRUE(QDir().mkpath(dir));
-        QFile file(dir + "/ecs.json");
+        QFile file(dir + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(settings).toJson());
-        file.close();
-        OfficerClicks::SetUp();
+    }
+};
+
+// The console restarted on a touch screen after a watch that left the bottom panel maximised: a
+// page opens no higher than the chart's half of the window allows.
+class OfficerClicksAfterARestart : public OfficerClicksOnATouchScreen
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(storeBeforeTheStart(":/common/defaults_settings/common_data.json", "common_data.json",
+                                                    {{"BASEMENT_WIDGET_HEIGHT", 600}}));
+        OfficerClicksOnATouchScreen::SetUp();
     }
 };
 
@@ -432,6 +527,20 @@ TEST_F(OfficerClicksOnATouchScreen, TheRoutePageSaysThatMoreLiesBelow)
         testsupport::longestWaitMs()))
         << "the last figure in view";
     testsupport::screenshotIfAsked(window, "route-page-scrolled-touch-1280x800");
+}
+
+// A page opened at its own height (where the chart leaves it that much room) and a page opened
+// after a restart that left the bottom panel maximised, no higher than the chart's half of the
+// window allows: on a touch screen of 1280×800 the list shows three alarms or more, at 1920×1080
+// the page keeps the alert's box above all four.
+TEST_F(OfficerClicksOnATouchScreen, TheAlertPageShowsItsAlarmsAtItsOwnHeight)
+{
+    opensTheAlertPage({{kConsoleLayouts[0], 4, true}, {kConsoleLayouts[1], 4, false}});
+}
+
+TEST_F(OfficerClicksAfterARestart, TheAlertPageShowsItsAlarmsInAHalfHeightPage)
+{
+    opensTheAlertPage({{kConsoleLayouts[1], 3, false}, {kConsoleLayouts[0], 4, true}});
 }
 
 // The officer chooses the waypoint to steer to in the route page's list. Each choice the voyage

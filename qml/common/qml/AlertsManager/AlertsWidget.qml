@@ -3,7 +3,10 @@ import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
 // The alerts page of the bottom panel: the most dangerous alert, the list and its acknowledge
-// button, and the navigational hazards behind the grounding alerts.
+// button, and the navigational hazards behind the grounding alerts. In a page too low for the
+// alert's box and the rows it asks for (a start that leaves the chart half the window), the box
+// gives its room to the rows: the alert row above the side pages shows the same alert with its
+// buttons, and the counts by kind go beside the list's buttons.
 Rectangle {
     id: root
 
@@ -12,28 +15,39 @@ Rectangle {
     // Opened without a height of the operator's, the panel shows this many rows of either list:
     // the hazards behind a grounding alarm (the land, the contours and areas crossed) and the
     // alerts standing together, without a drag. The same height for both, so that switching
-    // between them does not move the chart. The alert's box is read as laid out and the buttons
-    // by their own size: asking a layout for its implicit height lays it out, and the page's
-    // height would come back into this one.
+    // between them does not move the chart. Every figure is known before the page's first frame
+    // (the box's height from its parts, the buttons by their own size), shown or not: the panel
+    // opens at its height at once, and the box is shown or not from that frame on.
     readonly property int rowsShown: 5
-    readonly property real preferredHeight: 2 * styles.padding + mostDangerous.height + 2 * styles.padding
+    readonly property real preferredHeight: 2 * styles.padding + mostDangerous.implicitHeight + 2 * styles.padding
                                             + Math.max(table.heightFor(rowsShown), hazards.heightFor(rowsShown))
                                             + hazardsButton.implicitHeight + 2
+    readonly property bool boxShown: height >= preferredHeight - 1
 
     objectName: "alertsWidget"
     color: styles.bottomWidget.colorBackground
     // The highlight belongs to this page.
     onVisibleChanged: if (!visible && model) model.clearHighlightHazard()
 
+    // Placed by anchors, not in the layout below: its width, and with it the wrapped message's
+    // height, is then known before a frame has laid the page out.
+    AlertMostDangerousView {
+        id: mostDangerous
+        objectName: "mostDangerous"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: styles.padding
+        height: implicitHeight
+        visible: root.boxShown
+    }
     ColumnLayout {
-        anchors.fill: parent
+        anchors.top: root.boxShown ? mostDangerous.bottom : parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         anchors.margins: styles.padding
         spacing: styles.padding
-        AlertMostDangerousView {
-            id: mostDangerous
-            objectName: "mostDangerous"
-            Layout.fillWidth: true
-        }
         AlertTableRect {
             id: table
             objectName: "alertTable"
@@ -57,6 +71,12 @@ Rectangle {
                 model: root.model
                 row: table.selectedRow
                 acknowledgeable: table.selectedAwaitsAcknowledgement
+            }
+            Item { Layout.fillWidth: true }
+            LabelZintra {
+                objectName: "counts"
+                visible: !root.boxShown
+                text: mostDangerous.countsText
             }
             Item { Layout.fillWidth: true }
             SmartButtonZintra {
