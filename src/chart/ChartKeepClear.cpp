@@ -102,7 +102,7 @@ bool KeepClear::meets(const QRectF& rect) const
 }
 
 void gatherMarks(ISDKScene& scene, const OwnShipPicture& ownShip, const std::vector<std::shared_ptr<ITarget>>& targets,
-                 const TargetLimits& limits, KeepClear& found)
+                 const TargetLimits& limits, const std::vector<QRectF>& within, KeepClear& found)
 {
     double perNm = 0.0;
     if (!scene.getOneNmInPixels(perNm) || !std::isfinite(perNm) || perNm <= 0.0)
@@ -125,13 +125,23 @@ void gatherMarks(ISDKScene& scene, const OwnShipPicture& ownShip, const std::vec
     for (const auto& target : targets) {
         QGeoCoordinate position;
         QPointF at;
-        if (!target || !alarmHolds(*target, limits) || !target->getPosition(position) || !position.isValid() ||
+        if (!target || !target->getPosition(position) || !position.isValid() ||
             !scene.convertPoint(ISDKScene::GeoToItem, QPointF(position.longitude(), position.latitude()), at))
             continue;
-        found.spots.push_back({at, kTargetRadius});
         const double cog = number(*target, TA_Cog), sog = number(*target, TA_Sog);
-        if (std::isfinite(cog) && std::isfinite(sog) && sog > 0.0)
-            found.lines.emplace_back(at, along(at, cog, rotation, sog * targetVector / 3600.0 * perNm));
+        const bool moving = std::isfinite(cog) && std::isfinite(sog) && sog > 0.0;
+        const double vector = moving ? sog * targetVector / 3600.0 * perNm : 0.0;
+        // Whether the alarm holds it costs its closest approach: asked only of a target whose
+        // symbol or vector can reach a place asked about.
+        const double reach = kTargetRadius + vector;
+        const auto reaches = [&](const QRectF& rect) {
+            return rect.adjusted(-reach, -reach, reach, reach).contains(at);
+        };
+        if ((!within.empty() && std::none_of(within.begin(), within.end(), reaches)) || !alarmHolds(*target, limits))
+            continue;
+        found.spots.push_back({at, kTargetRadius});
+        if (moving)
+            found.lines.emplace_back(at, along(at, cog, rotation, vector));
     }
 }
 

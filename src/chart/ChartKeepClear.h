@@ -50,9 +50,10 @@ struct OwnShipPicture
 };
 
 // Gathers from the engine own ship and the targets the alarm holds, wherever they are (their
-// lines may cross anything). What the scene cannot place (no scale) it does not draw either.
+// lines may cross anything), or only those whose symbol or vector reaches one of `within` when
+// it names any. What the scene cannot place (no scale) it does not draw either.
 void gatherMarks(ISDKScene& scene, const OwnShipPicture& ownShip, const std::vector<std::shared_ptr<ITarget>>& targets,
-                 const TargetLimits& limits, KeepClear& found);
+                 const TargetLimits& limits, const std::vector<QRectF>& within, KeepClear& found);
 // The dangers within `rect`; none where the scene has no chart.
 void gatherDangers(ISDKScene& scene, const QRectF& rect, KeepClear& found);
 

@@ -615,10 +615,13 @@ int TolvekWindow::firstClearOf(const QVariantList& rects)
             limits.tcpaMin = t->getSetting(TS::AIS_TCPA).toDouble() / 60.0;
         }
     }
+    std::vector<QRectF> asked;
+    for (const QVariant& rect : rects)
+        asked.push_back(rect.toRectF());
     KeepClear marks;
-    gatherMarks(*scene, ship, targets, limits, marks);
-    for (int i = 0; i < rects.size(); ++i) {
-        const QRectF rect = rects[i].toRectF();
+    gatherMarks(*scene, ship, targets, limits, asked, marks);
+    for (int i = 0; i < int(asked.size()); ++i) {
+        const QRectF& rect = asked[size_t(i)];
         if (marks.meets(rect))
             continue;
         KeepClear dangers;

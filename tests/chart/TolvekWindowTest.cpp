@@ -13,6 +13,7 @@
 #include "ChartFixture.h"
 #include "FakeLayers.h"
 #include "FakeOwnShip.h"
+#include "FakeTargets.h"
 #include "chart/AppModeManager.h"
 #include "chart/MotionModeStrategies.h"
 #include "core/utils/HandOver.h"
@@ -26,6 +27,7 @@
 #include "settings/CommonData.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "settings/TargetsSettings.h"
 #include "settings/VesselSettings.h"
 #include "targets/RadarSensorSettingsModel.h"
 
@@ -464,4 +466,70 @@ TEST(TolvekWindowTest, CursorReadOutMeasuresFromOwnShipOnlyWithAFix)
     EXPECT_TRUE(bearing < 0.5 || bearing > 359.5);
     // 0.01° of latitude is about 0.6 NM.
     EXPECT_NEAR(readOut.at(1).at(2).toDouble(), 0.6, 0.01);
+}
+
+// The corner the message column takes is the first that hides nothing the officer must see: a
+// target the CPA/TCPA alarm holds counts where its symbol lies and where its vector runs, however
+// far off the target itself is; one the alarm does not hold does not count.
+TEST(TolvekWindowTest, TheFirstClearCornerHidesNoHeldTargetNorItsVector)
+{
+    using TS = korvel::ecs::settings::TargetsSettings;
+    ChartEnv env;
+    ASSERT_TRUE(env.load(charttest::kMainOnly));
+    env.startUp();
+    TS* limits = env.app->GetSettings()->targetsSettings();
+    limits->setSetting(TS::AIS_CPA_TCPA_ALERT, true, false);
+    limits->setSetting(TS::AIS_CPA, 1.0, false);
+    limits->setSetting(TS::AIS_TCPA, 12 * 60, false);
+    env.sdk->fakeOwnShipManager().fakeOwnShip(0)->setPosition(QGeoCoordinate());
+    ISDKScene* scene = env.item("main")->sdkScene();
+    ASSERT_TRUE(scene);
+    const QVariantList corners{QRectF(400, 0, 200, 100), QRectF(400, 500, 200, 100), QRectF(0, 0, 200, 100),
+                               QRectF(0, 500, 200, 100)};
+    ASSERT_EQ(env.window->firstClearOf(corners), 0) << "the chart's own dangers lie in its corners";
+
+    // A speed whose vector is `pixels` long on the chart as it is.
+    double perNm = 0.0;
+    ASSERT_TRUE(scene->getOneNmInPixels(perNm) && perNm > 0.0);
+    QVariant vectorSeconds;
+    const double seconds =
+        scene->getPortrayalParameter(PP_AisVectorLength, vectorSeconds) && vectorSeconds.toDouble() > 0
+            ? vectorSeconds.toDouble()
+            : 360.0;
+    const auto knotsFor = [&](double pixels) { return pixels / perNm * 3600.0 / seconds; };
+    unsigned long id = 1;
+    const auto target = [&](QPointF at, double cog, double sog, double cpa) {
+        QPointF geo;
+        EXPECT_TRUE(scene->convertPoint(ISDKScene::ItemToGeo, at, geo));
+        sim::InjectedTarget report;
+        report.type = ITarget::Arpa;
+        report.id = id++;
+        report.position = QGeoCoordinate(geo.y(), geo.x());
+        report.cog = cog;
+        report.sog = sog;
+        const auto injected = env.sdk->fakeTargets().inject(report);
+        injected->pinAttribute(TA_ArpaCpa, cpa);
+        injected->pinAttribute(TA_ArpaTcpa, 4.0);
+    };
+    const struct
+    {
+        const char* what;
+        QPointF at;
+        double cog, pixels, cpa;
+        int clear;
+    } cases[] = {
+        {"not held, in the top right corner", {500, 50}, 0, 0, 5.0, 0},
+        {"held, mid-chart, its vector running north into the top right corner", {500, 300}, 0, 250, 0.2, 1},
+        {"held, far down the chart, its vector running south-west into the bottom right corner",
+         {590, 450},
+         225,
+         100,
+         0.2,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        target(c.at, c.cog, knotsFor(c.pixels), c.cpa);
+        EXPECT_EQ(env.window->firstClearOf(corners), c.clear);
+    }
 }
