@@ -162,17 +162,21 @@ TEST_F(HostDesktopTest, ADesktopsVariablesWithPipesHoldUpNothingAndNothingOfItIs
     const qint64 pid = m_host.processId();
     // The host's own opens up to `untilMs` after its launch outside the console's tree, the
     // installed system's files and the display's credential; how many it opened in all.
-    const QStringList allowed = {m_config.path() + "/",
-                                 testsupport::sourceDir() + "/",
-                                 QFileInfo(QStringLiteral(ECS_HOST_PATH)).absolutePath() + "/",
-                                 "/usr/",
-                                 "/lib/",
-                                 "/lib64/",
-                                 "/etc/",
-                                 "/var/cache/fontconfig/",
-                                 "/proc/",
-                                 "/sys/",
-                                 "/dev/"};
+    // The data beside the repository is the platform's as installed: the stand-ins read the route
+    // schemas there, whenever their timers come before the first frame (a slow, checked run).
+    QStringList allowed = {m_config.path() + "/",
+                           testsupport::sourceDir() + "/",
+                           QFileInfo(QStringLiteral(ECS_HOST_PATH)).absolutePath() + "/",
+                           "/usr/",
+                           "/lib/",
+                           "/lib64/",
+                           "/etc/",
+                           "/var/cache/fontconfig/",
+                           "/proc/",
+                           "/sys/",
+                           "/dev/"};
+    if (!testsupport::sharedDataDir().isEmpty())
+        allowed << QDir::cleanPath(testsupport::sharedDataDir()) + "/";
     const QString credential = qEnvironmentVariable("XAUTHORITY");
     int opened = 0;
     const auto openedOutside = [&](qint64 untilMs) {
