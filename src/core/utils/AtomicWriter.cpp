@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include "core/utils/FileReader.h"
@@ -69,17 +70,28 @@ QString followedTarget(const QString& path, QString& refusal)
     return {};
 }
 
-// A hidden temporary beside `path`, opened; -1 with errno on failure. mkostemp creates with
-// O_EXCL, which never follows a link at the name it makes.
+// A hidden temporary beside `path`, opened; -1 with errno on failure. O_EXCL never follows a
+// link at the name it makes. Made by open itself, not mkostemp, whose open glibc makes inside
+// itself: the thread checker sees the descriptor made, and a number another thread closed before
+// is not taken for the same descriptor.
 int openBeside(const QString& path, QByteArray& temporary, mode_t mode)
 {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const QFileInfo info(path);
-    temporary =
-        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::fchmod(fd, mode);
-    return fd;
+    const QByteArray stem = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + '.');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem;
+        for (int i = 0; i < 6; ++i)
+            temporary += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        const int fd = ::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, mode);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 }  // namespace
