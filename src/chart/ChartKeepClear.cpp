@@ -137,7 +137,7 @@ void gatherMarks(ISDKScene& scene, const OwnShipPicture& ownShip, const std::vec
         const auto reaches = [&](const QRectF& rect) {
             return rect.adjusted(-reach, -reach, reach, reach).contains(at);
         };
-        if ((!within.empty() && std::none_of(within.begin(), within.end(), reaches)) || !alarmHolds(*target, limits))
+        if (std::none_of(within.begin(), within.end(), reaches) || !alarmHolds(*target, limits))
             continue;
         found.spots.push_back({at, kTargetRadius});
         if (moving)

@@ -49,9 +49,9 @@ struct OwnShipPicture
     double lengthM = qQNaN();
 };
 
-// Gathers from the engine own ship and the targets the alarm holds, wherever they are (their
-// lines may cross anything), or only those whose symbol or vector reaches one of `within` when
-// it names any. What the scene cannot place (no scale) it does not draw either.
+// Gathers from the engine own ship and the targets the alarm holds whose symbol or vector reaches
+// one of `within`, wherever the targets themselves are. What the scene cannot place (no scale) it
+// does not draw either.
 void gatherMarks(ISDKScene& scene, const OwnShipPicture& ownShip, const std::vector<std::shared_ptr<ITarget>>& targets,
                  const TargetLimits& limits, const std::vector<QRectF>& within, KeepClear& found);
 // The dangers within `rect`; none where the scene has no chart.

@@ -583,9 +583,11 @@ bool TolvekWindow::centreOnOwnShip()
 
 int TolvekWindow::firstClearOf(const QVariantList& rects)
 {
+    if (rects.isEmpty())
+        return -1;
     ISDKScene* scene = m_mainItem ? sdkSceneOf(m_mainScene) : nullptr;
     if (!scene)
-        return rects.isEmpty() ? -1 : 0;  // no chart drawn yet
+        return 0;  // no chart drawn yet
     OwnShipPicture ship;
     if (const vessel::OwnShip* own = lookup::ownShip(lookup::quiet)) {
         const QGeoCoordinate position = own->position();
